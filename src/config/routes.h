@@ -1,0 +1,25 @@
+// Routing rules from ROUTE-FOR and EXCEPT lines.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/feeds.h"
+
+// The full pattern zone:net/node.point for one pattern word, completed from
+// the primary zone and net and from the previous rule; nullopt when the word
+// cannot be completed (a partial form with no previous rule, or a form that
+// stays incomplete).
+std::optional<std::string> ExpandPattern(std::string_view word, uint16_t zone, uint16_t net,
+                                         const RouteRec* previous);
+
+// Appends the rules of one ROUTE-FOR or EXCEPT line to a feed's rules.  A
+// pattern that cannot be completed, or holds a number outside -1..32767, is
+// dropped with one console warning that names it.
+void AddRouteLine(std::vector<RouteRec>& rules, std::string_view line, uint16_t zone,
+                  uint16_t net);
+
+// True when the rule's pattern matches the destination.
+bool RuleMatches(const RouteRec& r, uint16_t zone, uint16_t net, uint16_t node, uint16_t point);

@@ -1,0 +1,157 @@
+// Kit file operations and path parts.
+#include "kit/files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/disk.h"
+#include "platform/fault.h"
+#include "platform/file.h"
+
+bool Exist(const std::string& Filename) {
+  if (Filename.empty()) return false;
+  return TheDisk().Exists(Filename);
+}
+
+namespace {
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+// Position just after the directory part (after drive and last separator).
+size_t NameStart(std::string_view Full) {
+  size_t start = 0;
+  if (Full.size() >= 2 && Full[1] == ':' &&
+      ((Full[0] >= 'A' && Full[0] <= 'Z') || (Full[0] >= 'a' && Full[0] <= 'z')))
+    start = 2;
+  for (size_t i = start; i < Full.size(); ++i)
+    if (IsSep(Full[i])) start = i + 1;
+  return start;
+}
+
+// The temporary name beside a target: hidden and ending in ".tmp", so that
+// no FTP client takes it for a packet or an attached file.
+std::string TempBeside(const std::string& target) {
+  size_t slash = target.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  return dir + "." + base + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+std::string DirOf(const std::string& target) {
+  size_t slash = target.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return target.substr(0, slash);
+}
+
+}  // namespace
+
+int CopyFile(const std::string& SourceFile, const std::string& TargetFile, bool NoReplace) {
+  if (SourceFile == TargetFile) return 1;
+  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
+  if (!in.IsOpen()) return 2;
+  int regular = TheDisk().IsRegular(in.Fd());
+  if (regular < 0) FatalErrno(errno, IoKind::Read);
+  if (regular == 0) return 2;
+
+  Disk& disk = TheDisk();
+  const std::string temp = TempBeside(TargetFile);
+  FileHandle out(disk.Open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (!out.IsOpen()) return 3;
+
+  // Any way out from here removes the temporary file first.
+  auto drop = [&]() {
+    int saved = errno;
+    if (out.IsOpen()) disk.Close(out.Release());
+    disk.Unlink(temp);
+    errno = saved;
+  };
+  static char block[65536];
+  for (;;) {
+    ssize_t got = disk.Read(in.Fd(), block, sizeof block);
+    if (got < 0) {
+      int err = errno;
+      drop();
+      FatalErrno(err, IoKind::Read);
+    }
+    if (got == 0) break;
+    size_t done = 0;
+    while (done < static_cast<size_t>(got)) {
+      ssize_t put = disk.Write(out.Fd(), block + done, static_cast<size_t>(got) - done);
+      if (put <= 0) {
+        int err = put == 0 ? ENOSPC : errno;
+        drop();
+        if (err == ENOSPC || err == EDQUOT) return 4;
+        FatalErrno(err, IoKind::Write);
+      }
+      done += static_cast<size_t>(put);
+    }
+  }
+  if (disk.Sync(out.Fd()) != 0) {
+    int err = errno;
+    drop();
+    if (err == ENOSPC || err == EDQUOT) return 4;
+    FatalErrno(err, IoKind::Write);
+  }
+  if (disk.Close(out.Release()) != 0) {
+    int err = errno;
+    disk.Unlink(temp);
+    if (err == ENOSPC || err == EDQUOT) return 4;
+    FatalErrno(err, IoKind::Write);
+  }
+  in.Close();
+  int r = NoReplace ? disk.RenameNoReplace(temp, TargetFile) : disk.Rename(temp, TargetFile);
+  if (r != 0) {
+    disk.Unlink(temp);
+    return 3;
+  }
+  disk.SyncDir(DirOf(TargetFile));  // best effort: the file is in place already
+  return 0;
+}
+
+int32_t File_Size(const std::string& Filename) {
+  FileHandle f = TryOpen(Filename, O_RDWR);
+  if (!f.IsOpen()) return -1;
+  off_t size = TheDisk().Size(f.Fd());
+  f.Close();
+  if (size < 0 || size > INT32_MAX) return -1;
+  return static_cast<int32_t>(size);
+}
+
+std::string File_Drive(std::string_view Full) {
+  size_t start = NameStart(Full);
+  std::string_view dir = Full.substr(0, start);
+  if (dir.size() >= 2 && dir[1] == ':' &&
+      ((dir[0] >= 'A' && dir[0] <= 'Z') || (dir[0] >= 'a' && dir[0] <= 'z'))) {
+    char c = dir[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return std::string(1, c);
+  }
+  return "";
+}
+
+std::string File_Directory(std::string_view Full) {
+  size_t start = NameStart(Full);
+  std::string_view dir = Full.substr(0, start);
+  if (dir.size() >= 2 && dir[1] == ':' &&
+      ((dir[0] >= 'A' && dir[0] <= 'Z') || (dir[0] >= 'a' && dir[0] <= 'z')))
+    dir.remove_prefix(2);
+  if (dir.size() > 1 && IsSep(dir.back())) dir.remove_suffix(1);
+  return std::string(dir);
+}
+
+std::string File_Name(std::string_view Full) {
+  std::string_view name = Full.substr(NameStart(Full));
+  size_t dot = name.find('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(name.substr(0, 8));
+}
+
+std::string File_Ext(std::string_view Full) {
+  std::string_view name = Full.substr(NameStart(Full));
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  return std::string(name.substr(dot + 1, 3));
+}

@@ -1,0 +1,37 @@
+// File operations of the kit: existence, copying, sizes and name parts.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// True when a directory entry of that name exists, of any kind.
+bool Exist(const std::string& Filename);
+
+// Copies SourceFile's contents to TargetFile and returns a status:
+// 0 copied; 1 the names are equal (nothing copied); 2 the source cannot be
+// opened for reading or is not a regular file; 3 the target cannot be
+// created; 4 the target took fewer bytes than were read (a full disk).
+// The copy is written under a temporary name beside the target, flushed to
+// disk and renamed, so the target name never holds a partial file; a failed
+// copy leaves nothing behind.  With NoReplace an existing target is never
+// replaced (status 3).  Other read or write errors are fatal.
+int CopyFile(const std::string& SourceFile, const std::string& TargetFile,
+             bool NoReplace = false);
+
+// The file's length in bytes; -1 when it cannot be opened for reading and
+// writing.
+int32_t File_Size(const std::string& Filename);
+
+// The drive letter, upper-cased, when the directory part begins with a
+// letter and ":"; otherwise "".
+std::string File_Drive(std::string_view Full);
+
+// The directory part without drive and colon, and without its trailing
+// separator unless it is the root.
+std::string File_Directory(std::string_view Full);
+
+// The file name after the directory part, up to its first ".", cut to 8.
+std::string File_Name(std::string_view Full);
+
+// The file name's part after its first ".", cut to 3; "" without ".".
+std::string File_Ext(std::string_view Full);

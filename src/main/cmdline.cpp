@@ -1,0 +1,61 @@
+// Command-line options.
+#include "main/cmdline.h"
+
+#include "kit/strings.h"
+#include "misc/program.h"
+#include "platform/console.h"
+#include "platform/fault.h"
+
+void ShowHelp() {
+  ConsoleLine();
+  ConsoleLine("NMGATE command-line options");
+  ConsoleLine();
+  ConsoleLine("  -C = Config Filename (Default = NMGATE.CFG)");
+  ConsoleLine("  -D = Debug mode");
+  ConsoleLine("  -H = Help (You're reading it!)");
+  ConsoleLine("  -P = Path to config file");
+  ConsoleLine("  -T = Test Mode (Does NOT Delete/Kill Messages or Files)");
+  ConsoleLine("  -V = Verbose Logging (Logs DEBUG info)");
+  ConsoleLine();
+  ConsoleLine("Example: NMGATE -PC:\\HUBDIR -CMYSYSTEM.CFG -D -T");
+  ConsoleLine();
+  ConsoleLine();
+}
+
+void ProcessCommandLine(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--help") {
+      ShowHelp();
+      Terminate(0);
+    }
+    if (arg == "--version") Terminate(0);
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) continue;
+    // The letter is case-insensitive; values keep their case, as POSIX
+    // file names are case-sensitive.
+    const char letter = Upper(arg.substr(1, 1))[0];
+    const std::string value = arg.substr(2);
+    switch (letter) {
+      case 'C':
+        ConfigFName = value;
+        break;
+      case 'D':
+        Debug = true;
+        break;
+      case 'H':
+        ShowHelp();
+        Terminate(0);
+      case 'P':
+        DefaultPath = value;
+        if (!DefaultPath.empty() && DefaultPath.back() != '/') DefaultPath += '/';
+        break;
+      case 'T':
+        TestMode = true;
+        break;
+      case 'V':
+        LogDebug = true;
+        break;
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,33 @@
+// NMGATE's entry point: runs the gateway and turns its way out into the
+// exit code; fatal errors go to the error report here.
+#include <new>
+#include <string>
+#include <vector>
+
+#include "main/driver.h"
+#include "main/exithandler.h"
+#include "platform/console.h"
+#include "platform/fault.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int code;
+  try {
+    try {
+      RunGateway(OwnExecutablePath(argc > 0 ? argv[0] : nullptr), args);
+    } catch (const std::bad_alloc&) {
+      Fatal(203);
+    }
+  } catch (const RunStop& stop) {
+    code = stop.Code;
+  } catch (const FatalError& e) {
+    code = MyExit(e);
+  }
+  try {
+    ConsoleFlush();
+  } catch (const FatalError& e) {
+    return e.Code;
+  }
+  return code;
+}

@@ -1,0 +1,53 @@
+// Netmail folder listing.
+#include "netmail/folder.h"
+
+#include <algorithm>
+
+#include "config/settings.h"
+#include "misc/program.h"
+#include "misc/text.h"
+#include "platform/disk.h"
+
+std::vector<MsgEntry> MsgList;
+
+int64_t MessageNumber(const std::string& name, bool& leadingZero) {
+  leadingZero = false;
+  if (name.size() < 5) return -1;
+  std::string ext = UpCaseStr(name.substr(name.size() - 4));
+  if (ext != ".MSG") return -1;
+  std::string stem = name.substr(0, name.size() - 4);
+  if (!CheckNum(stem)) return -1;
+  size_t first = stem.find_first_not_of('0');
+  std::string digits = first == std::string::npos ? "0" : stem.substr(first);
+  if (digits.size() > 10) return -1;
+  int64_t n = std::stoll(digits);
+  if (n > 2147483647) return -1;
+  leadingZero = stem.size() > 1 && stem[0] == '0';
+  return n;
+}
+
+std::string InNetFolder(const std::string& name) { return NetPath + "/" + name; }
+
+void FindHighMsg() {
+  HighMsg = 0;
+  LowMsg = INT32_MAX;
+  ActiveMsgs = 0;
+  MsgList.clear();
+  std::vector<DirItem> items;
+  TheDisk().List(NetPath.empty() ? "/" : NetPath, items);
+  for (const DirItem& item : items) {
+    if (item.IsDir) continue;
+    bool leadingZero;
+    int64_t n = MessageNumber(item.Name, leadingZero);
+    if (n < 0) continue;
+    int32_t num = static_cast<int32_t>(n);
+    if (num > HighMsg) HighMsg = num;
+    if (num < LowMsg) LowMsg = num;
+    ++ActiveMsgs;
+    if (!leadingZero) MsgList.push_back(MsgEntry{num, item.Name});
+  }
+  if (ActiveMsgs == 0) LowMsg = 0;
+  std::sort(MsgList.begin(), MsgList.end(), [](const MsgEntry& a, const MsgEntry& b) {
+    return a.Number != b.Number ? a.Number < b.Number : a.Name < b.Name;
+  });
+}

@@ -1,0 +1,112 @@
+// The real disk over POSIX calls.
+#include "platform/disk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+class RealDisk : public Disk {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+  ssize_t Read(int fd, void* buf, size_t len) override {
+    ssize_t n;
+    do n = ::read(fd, buf, len);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  ssize_t Write(int fd, const void* buf, size_t len) override {
+    ssize_t n;
+    do n = ::write(fd, buf, len);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  ssize_t PWrite(int fd, const void* buf, size_t len, off_t at) override {
+    ssize_t n;
+    do n = ::pwrite(fd, buf, len, at);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  int Close(int fd) override { return ::close(fd); }
+  int Sync(int fd) override { return ::fsync(fd); }
+  int Truncate(int fd, off_t len) override { return ::ftruncate(fd, len); }
+  off_t Size(int fd) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    return st.st_size;
+  }
+  int IsRegular(int fd) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    return S_ISREG(st.st_mode) ? 1 : 0;
+  }
+  int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str());
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+#ifdef SYS_renameat2
+    long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                       1 /* RENAME_NOREPLACE */);
+    if (r == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    // A file system without the no-replace rename: a hard link refuses an
+    // existing name just the same; the old name is dropped afterwards.
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    return ::unlink(from.c_str());
+  }
+  bool Exists(const std::string& path) override {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+  bool List(const std::string& dir, std::vector<DirItem>& out) override {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+      bool isDir = false;
+      if (e->d_type == DT_DIR) {
+        isDir = true;
+      } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        struct stat st;
+        std::string full = (dir.empty() ? std::string(".") : dir) + "/" + e->d_name;
+        isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      }
+      out.push_back(DirItem{e->d_name, isDir});
+    }
+    ::closedir(d);
+    return true;
+  }
+  int SyncDir(const std::string& dir) override {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = ::fsync(fd);
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return r;
+  }
+};
+
+RealDisk& Real() {
+  static RealDisk disk;
+  return disk;
+}
+
+Disk* current = nullptr;
+
+}  // namespace
+
+Disk& TheDisk() { return current ? *current : Real(); }
+
+void SetDisk(Disk* disk) { current = disk; }

@@ -1,0 +1,47 @@
+// The disk interface: every file and directory operation of the program goes
+// through one Disk object, so tests can put a disk of their own in its place.
+// The calls follow POSIX: a negative result means failure with errno set.
+#pragma once
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// One entry of a directory listing.
+struct DirItem {
+  std::string Name;
+  bool IsDir;
+};
+
+// Operations on files and directories.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  virtual ssize_t Read(int fd, void* buf, size_t len) = 0;
+  virtual ssize_t Write(int fd, const void* buf, size_t len) = 0;
+  virtual ssize_t PWrite(int fd, const void* buf, size_t len, off_t at) = 0;
+  virtual int Close(int fd) = 0;
+  virtual int Sync(int fd) = 0;
+  virtual int Truncate(int fd, off_t len) = 0;
+  // Size of an open file, -1 on failure.
+  virtual off_t Size(int fd) = 0;
+  // 1 when the open file is a regular file, 0 when not, -1 on failure.
+  virtual int IsRegular(int fd) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  // Renames, replacing an existing target.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Renames without replacing an existing target; fails with EEXIST then.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // True when a directory entry of that name exists, of any kind.
+  virtual bool Exists(const std::string& path) = 0;
+  // The entries of a directory; false when it cannot be read.
+  virtual bool List(const std::string& dir, std::vector<DirItem>& out) = 0;
+  // Flushes a directory's entries to disk (after a rename into it).
+  virtual int SyncDir(const std::string& dir) = 0;
+};
+
+// The disk in use: the real one unless a test put another in place.
+Disk& TheDisk();
+
+// Puts a disk in place (nullptr restores the real one).
+void SetDisk(Disk* disk);

@@ -1,0 +1,54 @@
+// Stop and fatal-error helpers.
+#include "platform/fault.h"
+
+#include <cerrno>
+#include <cstring>
+
+uint32_t SiteNumber(const std::source_location& where) {
+  // FNV-1a over the file name's last component and the line: stable across
+  // builds from different directories and across load addresses.
+  const char* file = where.file_name();
+  const char* base = std::strrchr(file, '/');
+  base = base ? base + 1 : file;
+  uint32_t h = 2166136261u;
+  for (const char* p = base; *p; ++p) {
+    h ^= static_cast<unsigned char>(*p);
+    h *= 16777619u;
+  }
+  uint32_t line = where.line();
+  for (int i = 0; i < 4; ++i) {
+    h ^= (line >> (8 * i)) & 0xFF;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+void Terminate(int N) { throw RunStop{N}; }
+
+void Fatal(int code, std::source_location where) {
+  throw FatalError{code, SiteNumber(where)};
+}
+
+int ErrnoCode(int err, IoKind kind) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;
+    case EBADF: return 6;
+    case ENOSPC:
+    case EDQUOT: return 101;
+    case ERANGE: return 201;
+    case ENOMEM: return 203;
+    default: return kind == IoKind::Read ? 100 : 101;
+  }
+}
+
+void FatalErrno(int err, IoKind kind, std::source_location where) {
+  throw FatalError{ErrnoCode(err, kind), SiteNumber(where)};
+}

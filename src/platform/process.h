@@ -1,0 +1,7 @@
+// Facts about the running process.
+#pragma once
+#include <string>
+
+// The full path of the program's own executable: /proc/self/exe resolved,
+// or argument 0 when that cannot be read.
+std::string OwnExecutablePath(const char* argv0);
