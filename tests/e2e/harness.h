@@ -1,0 +1,105 @@
+// Whole-run test harness: runs the built nmgate in a fresh scratch
+// directory under a fixed starting time that keeps running (faketime), and
+// builds stored messages and configuration files byte by byte from the
+// record layouts, independently of the program's own record code.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What one run of the program gave.
+struct RunResult {
+  int ExitCode = -1;
+  std::string Console;  // standard output, bytes as written
+  std::string Errors;   // standard error
+};
+
+// A scratch directory with the sub-directories most runs need:
+// cfg/ (configuration), net/ (netmail folder), out/ (an outbound
+// directory), cwd/ (the current directory of the run).
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  // The absolute path of a name inside the sandbox ("" gives the root).
+  std::string Path(const std::string& rel = "") const;
+  void MakeDir(const std::string& rel) const;
+  void Write(const std::string& rel, const std::string& bytes) const;
+  std::string Read(const std::string& rel) const;
+  bool Exists(const std::string& rel) const;
+  // The names in a directory, sorted, without "." and "..".
+  std::vector<std::string> List(const std::string& rel) const;
+
+  // Runs nmgate with the arguments, in the current directory cwdRel, under
+  // a clock that starts at startTime ("YYYY-MM-DD HH:MM:SS") and runs on.
+  // Extra environment entries ("NAME=value") may be given.
+  RunResult Run(const std::vector<std::string>& args, const std::string& cwdRel = "cwd",
+                const std::string& startTime = "2026-12-22 14:03:27",
+                const std::vector<std::string>& env = {}) const;
+
+ private:
+  std::string root_;
+};
+
+// The path of the built program.
+std::string NmgateBinary();
+
+// The CR LF lines of a log file's text, without their line ends.
+std::vector<std::string> LogLines(const std::string& logText);
+// The same lines without the 12-character "M HH:MM:SS  " prefix of
+// F-style lines (lines shorter than that are kept as they are).
+std::vector<std::string> LogTexts(const std::string& logText);
+// The LF lines of console output.
+std::vector<std::string> ConsoleLines(const std::string& console);
+
+// A stored message, every field settable.
+struct StoredMsg {
+  std::string WhoFrom = "John Doe";
+  std::string WhoTo = "Jane Roe";
+  std::string Subj = "Hello";
+  std::string Date = "22 Dec 26  13:00:00";
+  uint16_t TimesRead = 0;
+  uint16_t Dest_Node = 99, Orig_Node = 123, Cost = 0, Orig_Net = 250, Dest_Net = 250;
+  uint16_t Dest_Zone = 0, Orig_Zone = 0, Dest_Point = 0, Orig_Point = 0;
+  uint16_t ReplyTo = 0, Attrib = 0x0100 /* local */, NextReply = 0;
+  std::string Text = "Hello there.\r";  // the text; a NUL is added unless NoNul
+  bool NoNul = false;
+};
+
+// The bytes of a stored message: the 190-byte header (each text field
+// NUL-padded to its width, or its first bytes when it is as long) and the
+// text with its NUL.
+std::string MsgBytes(const StoredMsg& m);
+
+// Little-endian word at an offset of a byte string.
+uint16_t WordAt(const std::string& bytes, size_t offset);
+
+// A feed block of a configuration file.
+struct FeedCfg {
+  std::string FtpFeed = "2:250/99.0";
+  std::string Using;      // USING address, "" for none
+  std::string FtpOut;     // outbound directory (absolute)
+  std::vector<std::string> Extra;  // further lines inside the block
+};
+
+// A configuration file: SYSOP, ADDRESS, LOGFILE, NETDIR, FTPIN and the
+// feed blocks, plus extra global lines before the blocks.
+struct ConfigSpec {
+  std::string Sysop = "Pat Example";
+  std::string Address = "2:250/123.0";
+  std::string LogFile;   // absolute path
+  std::string NetDir;    // absolute path
+  std::string FtpIn = "/tmp/nmgate-ftp-in";
+  std::vector<std::string> Extra;
+  std::vector<FeedCfg> Feeds;
+};
+
+// The configuration file's text (CR LF lines).
+std::string ConfigText(const ConfigSpec& c);
+
+// A configuration for this sandbox with one feed 2:250/99.0 into out/:
+// log cfg/gate.log, netmail net/.
+ConfigSpec DefaultConfig(const Sandbox& box);
