@@ -1,1 +1,106 @@
-int main(){return 0;}
+// pktdump: lists a type 2 packet's header and messages in readable form.
+// Usage: pktdump FILE.PKT...   Exit code 0 when every packet reads whole,
+// 1 when one is damaged or cannot be read.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fidonet/bytes.h"
+#include "fidonet/packet.h"
+#include "fidonet/records.h"
+
+namespace {
+
+// A text with control bytes shown as ^X, so kludges and line ends show.
+std::string Visible(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\r') {
+      out += "\n    ";
+    } else if (c < 32) {
+      out += '^';
+      out += static_cast<char>(c + 64);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string Attributes(uint16_t a) {
+  static const char* const names[16] = {"PVT", "CRASH", "RCVD", "SENT", "FILE", "TRANSIT",
+                                        "ORPHAN", "KILL", "LOCAL", "HOLD", "UNUSED", "FREQ",
+                                        "RRQ", "RCPT", "ARQ", "URQ"};
+  std::string out;
+  for (int i = 0; i < 16; ++i)
+    if (a & (1u << i)) out += std::string(out.empty() ? "" : " ") + names[i];
+  return out.empty() ? "none" : out;
+}
+
+bool Dump(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::printf("%s: cannot be read\n", path);
+    return false;
+  }
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  std::printf("Packet %s (%zu bytes)\n", path, data.size());
+  if (data.size() < PktHeader::Size) {
+    std::printf("  damaged: shorter than a packet header\n");
+    return false;
+  }
+  PktHeader h = DecodePktHeader(p);
+  std::printf("  From %u:%u/%u.%u to %u:%u/%u.%u\n", h.OrigZone, h.OrigNet, h.OrigNode,
+              h.OrigPoint, h.DestZone, h.DestNet, h.DestNode, h.DestPoint);
+  std::printf("  Created %04u-%02u-%02u %02u:%02u:%02u, type %u, baud %u, product %02X%02X rev %u.%u\n",
+              h.Year, h.Month + 1, h.Day, h.Hour, h.Minute, h.Second, h.Version, h.Baud,
+              h.PCodeHi, h.PCodeLo, h.PRevMajor, h.PRevMinor);
+  std::printf("  Password \"%s\"\n", FieldText(h.Password, 8).c_str());
+  size_t at = PktHeader::Size;
+  int count = 0;
+  for (;;) {
+    if (data.size() - at >= 2 && GetWord(p + at) == 0) {
+      std::printf("  End of packet after %d message(s)%s\n", count,
+                  data.size() - at > 2 ? ", with bytes after the terminator" : "");
+      return true;
+    }
+    PktMessage m;
+    size_t used = 0;
+    if (!DecodePacketMessage(p + at, data.size() - at, m, used)) {
+      std::printf(at == data.size() ? "  No terminator after %d message(s)\n"
+                                    : "  damaged: message %d is not whole\n",
+                  count + 1);
+      return false;
+    }
+    size_t textStart = at + used;
+    size_t nul = data.find('\0', textStart);
+    if (nul == std::string::npos) {
+      std::printf("  damaged: the text of message %d has no end\n", count + 1);
+      return false;
+    }
+    ++count;
+    std::printf("\n  Message %d: %u/%u -> %u/%u  [%s]  cost %u\n", count, m.OrigNet, m.OrigNode,
+                m.DestNet, m.DestNode, Attributes(m.Attr).c_str(), m.Cost);
+    std::printf("    Date:    %s\n", FieldText(m.Date, 20).c_str());
+    std::printf("    From:    %s\n", FieldText(m.From, 36).c_str());
+    std::printf("    To:      %s\n", FieldText(m.Too, 36).c_str());
+    std::printf("    Subject: %s\n", FieldText(m.Subject, 72).c_str());
+    std::printf("    Text (%zu bytes):\n    %s\n", nul - textStart,
+                Visible(data.substr(textStart, nul - textStart)).c_str());
+    at = nul + 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: pktdump FILE.PKT...\n");
+    return 2;
+  }
+  bool ok = true;
+  for (int i = 1; i < argc; ++i) ok = Dump(argv[i]) && ok;
+  return ok ? 0 : 1;
+}

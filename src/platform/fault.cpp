@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-uint32_t SiteNumber(const std::source_location& where) {
+uint32_t SiteNumber(const CallSite& where) {
   // FNV-1a over the file name's last component and the line: stable across
   // builds from different directories and across load addresses.
-  const char* file = where.file_name();
+  const char* file = where.File;
   const char* base = std::strrchr(file, '/');
   base = base ? base + 1 : file;
   uint32_t h = 2166136261u;
@@ -15,7 +15,7 @@ uint32_t SiteNumber(const std::source_location& where) {
     h ^= static_cast<unsigned char>(*p);
     h *= 16777619u;
   }
-  uint32_t line = where.line();
+  uint32_t line = where.Line;
   for (int i = 0; i < 4; ++i) {
     h ^= (line >> (8 * i)) & 0xFF;
     h *= 16777619u;
@@ -25,7 +25,7 @@ uint32_t SiteNumber(const std::source_location& where) {
 
 void Terminate(int N) { throw RunStop{N}; }
 
-void Fatal(int code, std::source_location where) {
+void Fatal(int code, CallSite where) {
   throw FatalError{code, SiteNumber(where)};
 }
 
@@ -49,6 +49,6 @@ int ErrnoCode(int err, IoKind kind) {
   }
 }
 
-void FatalErrno(int err, IoKind kind, std::source_location where) {
+void FatalErrno(int err, IoKind kind, CallSite where) {
   throw FatalError{ErrnoCode(err, kind), SiteNumber(where)};
 }

@@ -2,7 +2,6 @@
 // which turns them into the process's exit code; nothing below main exits.
 #pragma once
 #include <cstdint>
-#include <source_location>
 
 // An orderly end of the run with the given exit code.
 struct RunStop {
@@ -16,23 +15,32 @@ struct FatalError {
   uint32_t Location;
 };
 
+// The place in the program that raises a fatal error: the file and line of
+// the call, taken where a function with a defaulted CallSite is called.
+struct CallSite {
+  const char* File;
+  unsigned Line;
+  CallSite(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
+      : File(file), Line(line) {}
+};
+
 // Kinds of file operation, used to map errno to an error code.
 enum class IoKind { Read, Write };
 
 // A stable location number for a call site: the same site always gives the
 // same number, whatever address the program is loaded at.
-uint32_t SiteNumber(const std::source_location& where);
+uint32_t SiteNumber(const CallSite& where);
 
 // Ends the run with exit code N.
 [[noreturn]] void Terminate(int N);
 
 // Raises a fatal error with the given code at the caller's site.
 [[noreturn]] void Fatal(int code,
-                        std::source_location where = std::source_location::current());
+                        CallSite where = {});
 
 // Raises a fatal error for a failed file operation, mapping errno.
 [[noreturn]] void FatalErrno(int err, IoKind kind,
-                             std::source_location where = std::source_location::current());
+                             CallSite where = {});
 
 // The error code for errno `err` after an operation of the given kind.
 int ErrnoCode(int err, IoKind kind);

@@ -19,7 +19,7 @@ FileHandle::~FileHandle() {
   if (fd_ >= 0) TheDisk().Close(fd_);
 }
 
-size_t FileHandle::Read(void* buf, size_t len, std::source_location where) {
+size_t FileHandle::Read(void* buf, size_t len, CallSite where) {
   char* p = static_cast<char*>(buf);
   size_t got = 0;
   while (got < len) {
@@ -31,7 +31,7 @@ size_t FileHandle::Read(void* buf, size_t len, std::source_location where) {
   return got;
 }
 
-void FileHandle::Write(std::string_view bytes, std::source_location where) {
+void FileHandle::Write(std::string_view bytes, CallSite where) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -43,7 +43,7 @@ void FileHandle::Write(std::string_view bytes, std::source_location where) {
   }
 }
 
-void FileHandle::WriteAt(std::string_view bytes, long long at, std::source_location where) {
+void FileHandle::WriteAt(std::string_view bytes, long long at, CallSite where) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -56,17 +56,17 @@ void FileHandle::WriteAt(std::string_view bytes, long long at, std::source_locat
   }
 }
 
-void FileHandle::Sync(std::source_location where) {
+void FileHandle::Sync(CallSite where) {
   if (TheDisk().Sync(fd_) != 0) FatalErrno(errno, IoKind::Write, where);
 }
 
-void FileHandle::Close(std::source_location where) {
+void FileHandle::Close(CallSite where) {
   int fd = fd_;
   fd_ = -1;
   if (TheDisk().Close(fd) != 0) FatalErrno(errno, IoKind::Write, where);
 }
 
-FileHandle OpenOrFail(const std::string& path, int flags, std::source_location where) {
+FileHandle OpenOrFail(const std::string& path, int flags, CallSite where) {
   int fd = TheDisk().Open(path, flags, 0666);
   if (fd < 0)
     FatalErrno(errno, (flags & (O_WRONLY | O_RDWR)) ? IoKind::Write : IoKind::Read, where);
@@ -78,12 +78,12 @@ FileHandle TryOpen(const std::string& path, int flags) {
 }
 
 void AppendToFile(const std::string& path, std::string_view bytes, bool create,
-                  std::source_location where) {
+                  CallSite where) {
   FileHandle f = OpenOrFail(path, O_WRONLY | O_APPEND | (create ? O_CREAT : 0), where);
   f.Write(bytes, where);
   f.Close(where);
 }
 
-void EraseOrFail(const std::string& path, std::source_location where) {
+void EraseOrFail(const std::string& path, CallSite where) {
   if (TheDisk().Unlink(path) != 0) FatalErrno(errno, IoKind::Write, where);
 }

@@ -3,9 +3,10 @@
 #pragma once
 #include <cstddef>
 #include <fcntl.h>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "platform/fault.h"
 
 // An open file.  Close() reports a failed close; the destructor only tidies
 // up after an error has already been raised.
@@ -30,15 +31,15 @@ class FileHandle {
 
   // Reads up to len bytes; stops early only at the end of the file.
   size_t Read(void* buf, size_t len,
-              std::source_location where = std::source_location::current());
+              CallSite where = {});
   // Writes every byte or raises a fatal error.
   void Write(std::string_view bytes,
-             std::source_location where = std::source_location::current());
+             CallSite where = {});
   // Writes every byte at the given offset or raises a fatal error.
   void WriteAt(std::string_view bytes, long long at,
-               std::source_location where = std::source_location::current());
-  void Sync(std::source_location where = std::source_location::current());
-  void Close(std::source_location where = std::source_location::current());
+               CallSite where = {});
+  void Sync(CallSite where = {});
+  void Close(CallSite where = {});
 
  private:
   int fd_ = -1;
@@ -46,7 +47,7 @@ class FileHandle {
 
 // Opens a file; a failure is a fatal error with the errno's code.
 FileHandle OpenOrFail(const std::string& path, int flags,
-                      std::source_location where = std::source_location::current());
+                      CallSite where = {});
 
 // Opens a file; a failure gives a handle that is not open, errno set.
 FileHandle TryOpen(const std::string& path, int flags);
@@ -54,8 +55,8 @@ FileHandle TryOpen(const std::string& path, int flags);
 // Appends one whole text to a file, creating it when asked: open, one
 // write, close.  Every failure is fatal.
 void AppendToFile(const std::string& path, std::string_view bytes, bool create,
-                  std::source_location where = std::source_location::current());
+                  CallSite where = {});
 
 // Deletes a file; a failure is fatal.
 void EraseOrFail(const std::string& path,
-                 std::source_location where = std::source_location::current());
+                 CallSite where = {});
