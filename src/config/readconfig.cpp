@@ -74,7 +74,7 @@ std::string TempPacketName(int idx) {
   const FeedRec& f = AddressRec[idx];
   std::string name = QName('T', f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint).substr(2, 13);
   if (!NameTaken(name, idx)) return name;
-  name = "P";
+  name.assign(1, 'P');
   name += base36(f.FTPNet);
   name += base36(f.FTPNode);
   name += '.';
