@@ -1,0 +1,264 @@
+// The kit's file operations: existence, copying, sizes and the parts of a
+// path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kit/files.h"
+#include "platform/disk.h"
+#include "platform/fault.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh scratch directory, removed with everything in it at the end.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/nmgate-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    SetDisk(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string P(const std::string& name) const { return dir_ + "/" + name; }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(P(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(P(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The names in a directory of the scratch area ("" for the top).
+  std::set<std::string> Names(const std::string& sub = "") const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(sub.empty() ? dir_ : P(sub)))
+      out.insert(e.path().filename().string());
+    return out;
+  }
+  // Bytes that no short pattern repeats within one block of any size.
+  static std::string Sample(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return s;
+  }
+  std::string dir_;
+};
+
+TEST_F(FilesTest, ExistFindsEntriesOfEveryKind) {
+  Put("A.MSG", "x");
+  Put(".hidden", "");
+  fs::create_directory(P("SUB"));
+  EXPECT_TRUE(Exist(P("A.MSG")));
+  EXPECT_TRUE(Exist(P(".hidden")));
+  EXPECT_TRUE(Exist(P("SUB")));
+  EXPECT_FALSE(Exist(P("B.MSG")));
+  EXPECT_FALSE(Exist(P("SUB/NONE")));
+  EXPECT_FALSE(Exist(""));
+}
+
+TEST_F(FilesTest, CopyGivesAnExactDuplicateAndLeavesNoTemporaryFile) {
+  // Empty, smaller than a block, exactly a block, and many blocks.
+  for (size_t size : {0u, 5u, 2048u, 200001u}) {
+    SCOPED_TRACE(size);
+    fs::create_directory(P("out"));
+    const std::string bytes = Sample(size);
+    Put("src.bin", bytes);
+    EXPECT_EQ(CopyFile(P("src.bin"), P("out/dst.bin")), 0);
+    EXPECT_EQ(Get("out/dst.bin"), bytes);
+    EXPECT_EQ(Get("src.bin"), bytes);
+    EXPECT_EQ(Names("out"), std::set<std::string>{"dst.bin"});
+    fs::remove_all(P("out"));
+  }
+}
+
+TEST_F(FilesTest, CopyReplacesALongerTargetWhole) {
+  Put("src", "new");
+  Put("dst", std::string(5000, 'o'));
+  EXPECT_EQ(CopyFile(P("src"), P("dst")), 0);
+  EXPECT_EQ(Get("dst"), "new");
+  EXPECT_EQ(Names(), (std::set<std::string>{"src", "dst"}));
+}
+
+TEST_F(FilesTest, CopyOfAFileOntoItselfUnderAnotherNameKeepsIt) {
+  const std::string bytes = Sample(9000);
+  Put("same", bytes);
+  EXPECT_EQ(CopyFile(P("same"), dir_ + "/./same"), 0);
+  EXPECT_EQ(Get("same"), bytes);
+  EXPECT_EQ(Names(), std::set<std::string>{"same"});
+}
+
+TEST_F(FilesTest, CopyStatusesForNamesThatCannotBeUsed) {
+  Put("src", "data");
+  fs::create_directory(P("SUB"));
+  struct Case {
+    std::string from, to;
+    int want;
+  } cases[] = {
+      {P("src"), P("src"), 1},          // equal names: nothing copied
+      {P("none"), P("none"), 1},        // equal names win over a missing source
+      {P("none"), P("dst"), 2},         // missing source
+      {P("SUB"), P("dst"), 2},          // a directory is no file to copy
+      {"/dev/null", P("dst"), 2},       // nor is a device
+      {P("src"), P("nodir/dst"), 3},    // the target's directory is missing
+      {P("src"), P("SUB"), 3},          // a directory holds the target's name
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CopyFile(c.from, c.to), c.want) << c.from << " -> " << c.to;
+    EXPECT_FALSE(Exist(P("dst"))) << c.from << " -> " << c.to;
+  }
+  EXPECT_EQ(Get("src"), "data");
+  EXPECT_EQ(Names(), (std::set<std::string>{"src", "SUB"}));
+  EXPECT_TRUE(Names("SUB").empty());
+}
+
+TEST_F(FilesTest, NoReplaceRefusesAnExistingTargetAndKeepsIt) {
+  Put("src", "new");
+  Put("dst", "old");
+  EXPECT_EQ(CopyFile(P("src"), P("dst"), true), 3);
+  EXPECT_EQ(Get("dst"), "old");
+  EXPECT_EQ(Names(), (std::set<std::string>{"src", "dst"}));
+  EXPECT_EQ(CopyFile(P("src"), P("free"), true), 0);
+  EXPECT_EQ(Get("free"), "new");
+}
+
+// The real disk, except that writes fail once a given number of bytes has
+// been stored, with a given errno, optionally after one short write.
+class FailingDisk : public Disk {
+ public:
+  FailingDisk(size_t allow, int err, bool shortFirst)
+      : real_(TheDisk()), allow_(allow), err_(err), short_(shortFirst) {}
+  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
+  ssize_t Read(int fd, void* b, size_t n) override { return real_.Read(fd, b, n); }
+  ssize_t Write(int fd, const void* b, size_t n) override {
+    if (stored_ >= allow_) {
+      errno = err_;
+      return -1;
+    }
+    size_t take = std::min(n, allow_ - stored_);
+    if (short_ && take > 1) take /= 2;
+    ssize_t put = real_.Write(fd, b, take);
+    if (put > 0) stored_ += static_cast<size_t>(put);
+    return put;
+  }
+  ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
+    return real_.PWrite(fd, b, n, at);
+  }
+  int Close(int fd) override { return real_.Close(fd); }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
+  off_t Size(int fd) override { return real_.Size(fd); }
+  int IsRegular(int fd) override { return real_.IsRegular(fd); }
+  int Unlink(const std::string& p) override { return real_.Unlink(p); }
+  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  int RenameNoReplace(const std::string& a, const std::string& b) override {
+    return real_.RenameNoReplace(a, b);
+  }
+  bool Exists(const std::string& p) override { return real_.Exists(p); }
+  bool List(const std::string& d, std::vector<DirItem>& out) override {
+    return real_.List(d, out);
+  }
+  int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+
+ private:
+  Disk& real_;
+  size_t allow_, stored_ = 0;
+  int err_;
+  bool short_;
+};
+
+TEST_F(FilesTest, AFullDiskIsStatusFourAndLeavesNothingBehind) {
+  struct Case {
+    size_t allow;
+    int err;
+    bool shortFirst;
+  } cases[] = {
+      {0, ENOSPC, false},     // not a byte fits
+      {3000, ENOSPC, false},  // the disk fills in the middle of the copy
+      {3000, ENOSPC, true},   // a short write first, then no space
+      {3000, EDQUOT, false},  // the quota is used up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.allow << " bytes, errno " << c.err);
+    Put("src", Sample(10000));
+    Put("old", "previous");
+    FailingDisk disk(c.allow, c.err, c.shortFirst);
+    SetDisk(&disk);
+    EXPECT_EQ(CopyFile(P("src"), P("dst")), 4);
+    EXPECT_EQ(CopyFile(P("src"), P("old")), 4);
+    SetDisk(nullptr);
+    EXPECT_EQ(Names(), (std::set<std::string>{"src", "old"}));
+    EXPECT_EQ(Get("old"), "previous");
+  }
+}
+
+TEST_F(FilesTest, AnotherWriteFailureIsFatalAndLeavesNothingBehind) {
+  Put("src", Sample(10000));
+  FailingDisk disk(3000, EIO, false);
+  SetDisk(&disk);
+  try {
+    CopyFile(P("src"), P("dst"));
+    ADD_FAILURE() << "no fatal error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.Code, 101);
+  }
+  SetDisk(nullptr);
+  EXPECT_EQ(Names(), std::set<std::string>{"src"});
+}
+
+TEST_F(FilesTest, FileSizeIsTheLengthOrMinusOne) {
+  Put("empty", "");
+  Put("small", "abc");
+  Put("big", Sample(70000));
+  fs::create_directory(P("SUB"));
+  EXPECT_EQ(File_Size(P("empty")), 0);
+  EXPECT_EQ(File_Size(P("small")), 3);
+  EXPECT_EQ(File_Size(P("big")), 70000);
+  EXPECT_EQ(File_Size(P("none")), -1);
+  EXPECT_EQ(File_Size(P("SUB")), -1);
+  EXPECT_EQ(File_Size(""), -1);
+}
+
+TEST(PathParts, DriveDirectoryNameAndExtension) {
+  struct Case {
+    std::string full, drive, dir, name, ext;
+  } cases[] = {
+      {"C:\\HUBDIR\\NMGATE.EXE", "C", "\\HUBDIR", "NMGATE", "EXE"},
+      {"C:\\NMGATE.EXE", "C", "\\", "NMGATE", "EXE"},
+      {"NMGATE.EXE", "", "", "NMGATE", "EXE"},
+      {"c:\\hub\\dir\\x.cfg", "C", "\\hub\\dir", "x", "cfg"},
+      {"D:FILE.TXT", "D", "", "FILE", "TXT"},
+      {"\\OUT\\", "", "\\OUT", "", ""},
+      {"LONGFILENAME.TEXT", "", "", "LONGFILE", "TEX"},
+      {"ARC.TAR.GZ", "", "", "ARC", "TAR"},
+      {"README", "", "", "README", ""},
+      {"README.", "", "", "README", ""},
+      {"", "", "", "", ""},
+      // POSIX paths.
+      {"/usr/bin/nmgate", "", "/usr/bin", "nmgate", ""},
+      {"/nmgate", "", "/", "nmgate", ""},
+      {"/srv/ftn/out/file.zip", "", "/srv/ftn/out", "file", "zip"},
+      {"rel/dir/a.b", "", "rel/dir", "a", "b"},
+      {"/srv/in/", "", "/srv/in", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(File_Drive(c.full), c.drive) << c.full;
+    EXPECT_EQ(File_Directory(c.full), c.dir) << c.full;
+    EXPECT_EQ(File_Name(c.full), c.name) << c.full;
+    EXPECT_EQ(File_Ext(c.full), c.ext) << c.full;
+  }
+}
+
+}  // namespace
