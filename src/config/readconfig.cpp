@@ -40,10 +40,14 @@ std::string Value(const std::string& line, int start, int count = 1) {
   Terminate(254);
 }
 
-// One address part: a number outside 0..32767 cannot be stored.
+// One address part: a number outside 0..32767 cannot be stored, however
+// many digits it has.
 uint16_t AddressPart(const std::string& text, const std::string& line) {
   int64_t v;
-  if (!ReadNumber(text, v)) return 0;
+  if (!ReadNumber(text, v)) {
+    if (OversizedNumber(text)) Refuse("Address part out of range (0..32767)", line);
+    return 0;
+  }
   if (v < 0 || v > 32767) Refuse("Address part out of range (0..32767)", line);
   return static_cast<uint16_t>(v);
 }

@@ -35,8 +35,7 @@ size_t NameStart(std::string_view Full) {
 std::string TempBeside(const std::string& target) {
   size_t slash = target.find_last_of('/');
   std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  return dir + "." + base + "." + std::to_string(::getpid()) + ".tmp";
+  return dir + ".nmgate-" + std::to_string(::getpid()) + ".tmp";
 }
 
 std::string DirOf(const std::string& target) {

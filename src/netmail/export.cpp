@@ -89,12 +89,9 @@ void NetmailScan::PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreTe
     TextTrimmer trim;
     trim.Feed(reinterpret_cast<const char*>(MsgBuf) + NetMsg::Size, textInBuf, out);
     unsigned char* chunk = MsgBuf + NetMsg::Size;
+    // The message is gathered whole and goes into the packet with one write:
+    // a run killed while a long text is copied leaves no part of it behind.
     while (moreText) {
-      if (out.size() >= TextBufSize) {
-        pkt.Write(out);
-        written += static_cast<int64_t>(out.size());
-        out.clear();
-      }
       size_t n = msgFile.Read(chunk, TextBufSize);
       trim.Feed(reinterpret_cast<const char*>(chunk), n, out);
       moreText = n == TextBufSize;

@@ -44,7 +44,8 @@ void FindHighMsg() {
     if (num > HighMsg) HighMsg = num;
     if (num < LowMsg) LowMsg = num;
     ++ActiveMsgs;
-    if (!leadingZero) MsgList.push_back(MsgEntry{num, item.Name});
+    // A device or pipe under a message name is counted but never read.
+    if (!leadingZero && item.IsRegular) MsgList.push_back(MsgEntry{num, item.Name});
   }
   if (ActiveMsgs == 0) LowMsg = 0;
   std::sort(MsgList.begin(), MsgList.end(), [](const MsgEntry& a, const MsgEntry& b) {

@@ -72,13 +72,6 @@ void NetmailScan::HandleMessage(int32_t number, const std::string& fileName) {
     if (errno == ENOENT) return;  // removed since the folder was listed
     FatalErrno(errno, IoKind::Read);
   }
-  // A device or other special file under a message name is no message.
-  int regular = TheDisk().IsRegular(msgFile.Fd());
-  if (regular < 0) FatalErrno(errno, IoKind::Read);
-  if (regular == 0) {
-    msgFile.Close();
-    return;
-  }
   // One read serves a message of up to 16,000 bytes of text.
   ssize_t got = TheDisk().Read(msgFile.Fd(), MsgBuf, sizeof MsgBuf);
   if (got < 0) FatalErrno(errno, IoKind::Read);

@@ -74,15 +74,17 @@ class RealDisk : public Disk {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
     while (dirent* e = ::readdir(d)) {
-      bool isDir = false;
-      if (e->d_type == DT_DIR) {
-        isDir = true;
-      } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      bool isDir = e->d_type == DT_DIR;
+      bool isRegular = e->d_type == DT_REG;
+      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
         struct stat st;
         std::string full = (dir.empty() ? std::string(".") : dir) + "/" + e->d_name;
-        isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (::stat(full.c_str(), &st) == 0) {
+          isDir = S_ISDIR(st.st_mode);
+          isRegular = S_ISREG(st.st_mode);
+        }
       }
-      out.push_back(DirItem{e->d_name, isDir});
+      out.push_back(DirItem{e->d_name, isDir, isRegular});
     }
     ::closedir(d);
     return true;

@@ -10,6 +10,7 @@
 struct DirItem {
   std::string Name;
   bool IsDir;
+  bool IsRegular = true;  // a plain file (after following a link)
 };
 
 // Operations on files and directories.
