@@ -1,0 +1,445 @@
+// Whole runs against a real tosser: the packets the gateway places are
+// tossed by crashmail into a *.msg netmail area, and netmail that crashmail
+// wrote is taken as the gateway's input.
+//
+// What crashmail does with what it tosses, as observed on the installed
+// binary and relied on below:
+// - it stores the packed text byte for byte (CR, LF and the LF CR that ends
+//   the gateway's Via line included) and adds no kludge of its own to
+//   netmail it imports, so the stored text is the gateway's text exactly;
+// - it keeps every attribute bit of the packed message except LOCAL, which
+//   it clears, and it sets SENT;
+// - zones come from the packet header (both the packet's origin zone when
+//   the text has no INTL), points only from FMPT and TOPT;
+// - with CHECKPKTDEST it tosses only packets addressed to its own address,
+//   and a packet password is checked for a NODE that has one;
+// - netmail it imports is marked sent, and its scan keeps its high-water
+//   mark in 1.msg, a sent message with no text from "CrashMail II" to
+//   0:0/0.0.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+bool OnPath(const std::string& prog) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty() && ::access((dir + "/" + prog).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+#define REQUIRE_CRASHMAIL()                                                          \
+  do {                                                                               \
+    if (!OnPath("crashmail") || !OnPath("crashwrite")) {                             \
+      if (std::getenv("CI")) FAIL() << "crashmail and crashwrite must be installed"; \
+      GTEST_SKIP() << "crashmail/crashwrite not installed (apt-get install crashmail)"; \
+    }                                                                                \
+  } while (0)
+
+// A stored message as a tosser keeps it, read by the record's offsets.
+struct Stored {
+  std::string From, To, Subj, Date;
+  uint16_t DestNode = 0, OrigNode = 0, OrigNet = 0, DestNet = 0;
+  uint16_t DestZone = 0, OrigZone = 0, DestPoint = 0, OrigPoint = 0, Attr = 0;
+  std::string Text;  // up to, not including, the NUL that ends it
+};
+
+std::string FieldAt(const std::string& b, size_t at, size_t width) {
+  std::string f = b.substr(at, width);
+  size_t nul = f.find('\0');
+  return nul == std::string::npos ? f : f.substr(0, nul);
+}
+
+Stored ParseStored(const std::string& b) {
+  Stored s;
+  if (b.size() < 190) {
+    ADD_FAILURE() << "stored message of " << b.size() << " bytes";
+    return s;
+  }
+  s.From = FieldAt(b, 0, 36);
+  s.To = FieldAt(b, 36, 36);
+  s.Subj = FieldAt(b, 72, 72);
+  s.Date = FieldAt(b, 144, 20);
+  s.DestNode = WordAt(b, 166);
+  s.OrigNode = WordAt(b, 168);
+  s.OrigNet = WordAt(b, 172);
+  s.DestNet = WordAt(b, 174);
+  s.DestZone = WordAt(b, 176);
+  s.OrigZone = WordAt(b, 178);
+  s.DestPoint = WordAt(b, 180);
+  s.OrigPoint = WordAt(b, 182);
+  s.Attr = WordAt(b, 186);
+  size_t nul = b.find('\0', 190);
+  EXPECT_NE(nul, std::string::npos) << "text without its NUL";
+  s.Text = b.substr(190, nul == std::string::npos ? std::string::npos : nul - 190);
+  return s;
+}
+
+std::string Addr(uint16_t z, uint16_t n, uint16_t f, uint16_t p) {
+  return std::to_string(z) + ":" + std::to_string(n) + "/" + std::to_string(f) + "." +
+         std::to_string(p);
+}
+std::string OrigOf(const Stored& s) { return Addr(s.OrigZone, s.OrigNet, s.OrigNode, s.OrigPoint); }
+std::string DestOf(const Stored& s) { return Addr(s.DestZone, s.DestNet, s.DestNode, s.DestPoint); }
+
+// The gateway's Via line as it ends an arrived text: main address 2:250/123.0,
+// the date of a run that starts at 22 Dec 2026 14:03:27 (the seconds may
+// have moved on).
+void ExpectViaEnds(const std::string& text, const std::string& body) {
+  const std::string head = "\r\x01Via NMGATE v0.82\xE1  2:250/123.0 on 22 Dec 26  14:03:";
+  ASSERT_EQ(text.size(), body.size() + head.size() + 4) << "text of " << text.size() << " bytes";
+  EXPECT_TRUE(text.compare(0, body.size(), body) == 0) << "text body differs";
+  EXPECT_EQ(text.substr(body.size(), head.size()), head);
+  std::string tail = text.substr(body.size() + head.size());
+  EXPECT_TRUE(isdigit(static_cast<unsigned char>(tail[0])) &&
+              isdigit(static_cast<unsigned char>(tail[1])))
+      << tail;
+  EXPECT_EQ(tail.substr(2), "\n\r");
+}
+
+// One crashmail system in a directory of the sandbox: inbound, a *.msg
+// netmail area (its own, or one given), a BAD area, and its log.
+class Tosser {
+ public:
+  Tosser(const Sandbox& box, const std::string& rel, const std::string& aka,
+         const std::vector<std::string>& extra, std::string netDir = "")
+      : box_(box), rel_(rel), net_(netDir.empty() ? box.Path(rel + "/net") : netDir) {
+    box.MakeDir(rel);
+    for (const char* d : {"inb", "net", "bad", "outb", "tmp"}) box.MakeDir(rel + "/" + d);
+    const std::string dir = box.Path(rel);
+    std::string p;
+    auto line = [&](const std::string& s) { p += s + "\n"; };
+    line("SYSOP \"Test Sysop\"");
+    line("LOGFILE \"" + dir + "/crashmail.log\"");
+    line("LOGLEVEL 5");
+    line("DUPEFILE \"" + dir + "/dupes\" 200");
+    line("DUPEMODE IGNORE");
+    line("INBOUND \"" + dir + "/inb\"");
+    line("OUTBOUND \"" + dir + "/outb\"");
+    line("TEMPDIR \"" + dir + "/tmp\"");
+    line("CREATEPKTDIR \"" + dir + "/tmp\"");
+    line("PACKETDIR \"" + dir + "/outb\"");
+    line("STATSFILE \"" + dir + "/stats\"");
+    // Netmail for other systems is imported rather than routed, and
+    // kludge-only netmail is kept.
+    line("NOROUTE");
+    line("IMPORTEMPTYNETMAIL");
+    line("MSG_HIGHWATER");
+    for (const std::string& e : extra) line(e);
+    line("AKA " + aka);
+    line("NETMAIL \"NETMAIL\" " + aka + " MSG \"" + net_ + "\"");
+    line("AREA \"BAD\" " + aka + " MSG \"" + dir + "/bad\"");
+    box.Write(rel + "/prefs", p);
+  }
+
+  // Puts the packets into the inbound directory under the given names and
+  // tosses them; the result is what this run added to crashmail's log.
+  std::string Toss(const std::vector<std::pair<std::string, std::string>>& packets) const {
+    for (const auto& [name, bytes] : packets) box_.Write(rel_ + "/inb/" + name, bytes);
+    const std::string before = box_.Read(rel_ + "/crashmail.log");
+    const std::string dir = box_.Path(rel_);
+    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' TOSS >>'" +
+                      dir + "/console.txt' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return box_.Read(rel_ + "/crashmail.log").substr(before.size());
+  }
+
+  // Runs crashmail's scan of its areas, which writes the high-water mark
+  // 1.msg into a *.msg netmail area.
+  void Scan() const {
+    const std::string dir = box_.Path(rel_);
+    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' SCAN >>'" +
+                      dir + "/console.txt' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+
+  // The inbound directory's names after a toss (*.bad for rejected packets).
+  std::vector<std::string> Inbound() const { return box_.List(rel_ + "/inb"); }
+
+  // The messages of the netmail area by number, crashmail's 1.msg (its
+  // high-water mark) left out.
+  std::map<int, Stored> Netmail() const {
+    std::map<int, Stored> msgs;
+    std::string rel = net_.substr(box_.Path().size() + 1);
+    for (const std::string& n : box_.List(rel)) {
+      if (n.size() < 5 || n.substr(n.size() - 4) != ".msg") continue;
+      int num = std::atoi(n.c_str());
+      if (num > 1) msgs[num] = ParseStored(box_.Read(rel + "/" + n));
+    }
+    return msgs;
+  }
+
+ private:
+  const Sandbox& box_;
+  std::string rel_, net_;
+};
+
+// A toss log without a complaint: no rejected packet, no wrong password,
+// no lost or bad message, no error.
+void ExpectCleanToss(const std::string& log) {
+  for (const std::string& l : ConsoleLines(log)) {
+    if (l.empty()) continue;
+    EXPECT_NE(l[0], '!') << l;
+    for (const char* word : {"Wrong password", "lost", ".bad", "rror", "Unable", "Killed"})
+      EXPECT_EQ(l.find(word), std::string::npos) << l;
+    if (l.find("Bad messages:") != std::string::npos) {
+      EXPECT_NE(l.find("Bad messages:      0   Duplicate messages:      0"), std::string::npos)
+          << l;
+    }
+  }
+}
+
+// The single packet of an outbound directory (its other files ignored).
+std::string PacketIn(const Sandbox& box, const std::string& rel, std::string* name = nullptr) {
+  std::string found;
+  for (const std::string& n : box.List(rel))
+    if (n.size() == 12 && n.substr(8) == ".PKT") {
+      EXPECT_TRUE(found.empty()) << "second packet " << n << " in " << rel;
+      found = n;
+    }
+  EXPECT_FALSE(found.empty()) << "no packet in " << rel;
+  if (name) *name = found;
+  return found.empty() ? "" : box.Read(rel + "/" + found);
+}
+
+std::string LongText() {
+  std::string t;
+  for (int i = 1; t.size() < 20000; ++i) {
+    std::string l = "Line " + std::to_string(i) + " of a long netmail, to run past one buffer.\r";
+    t += l;
+  }
+  t.resize(20000);
+  t.back() = '\r';
+  return t;
+}
+
+}  // namespace
+
+// One gateway run feeding three systems: an uplink with a packet password
+// that takes crash mail, a feed in another zone that takes its zone by a
+// rule, and a point of this system; every placed packet is tossed by
+// crashmail, configured as the feed's own system.
+TEST(CrashmailToss, EveryExportedMessageArrivesIntact) {
+  REQUIRE_CRASHMAIL();
+  Sandbox box;
+  for (const char* d : {"out2", "out3", "files"}) box.MakeDir(d);
+  box.Write("files/NOTES.TXT", "notes for the point\n");
+
+  ConfigSpec cfg = DefaultConfig(box);
+  cfg.Feeds[0].Extra = {"PASSWORD Secret12", "SEND_CRASH"};
+  cfg.Feeds.push_back(FeedCfg{"1:100/5.0", "", box.Path("out2"), {"ROUTE-FOR 1:ALL"}});
+  cfg.Feeds.push_back(FeedCfg{"2:250/123.7", "2:250/123.0", box.Path("out3"), {}});
+  box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
+
+  const std::string attach = box.Path("files/NOTES.TXT");
+  ASSERT_LE(attach.size(), 71u) << "TMPDIR too long for a subject";
+  struct Case {
+    StoredMsg Msg;
+    int Feed;                       // which system receives it
+    std::string From, To, Subj;     // as the tosser stores them
+    std::string Orig, Dest;         // zone:net/node.point as stored
+    uint16_t Attr;                  // as stored
+  };
+  const std::vector<Case> cases = {
+      {{.Subj = "Plain netmail", .Attrib = 0x0101, .Text = "Hello there.\rA second line.\r"},
+       0, "John Doe", "Jane Roe", "Plain netmail", "2:250/123.0", "2:250/99.0", 0x0009},
+      {{.Subj = "Crash netmail", .Attrib = 0x0103, .Text = "Urgent.\r"},
+       0, "John Doe", "Jane Roe", "Crash netmail", "2:250/123.0", "2:250/99.0", 0x000B},
+      {{.WhoFrom = "Maximilian Alexander Montgomery-Kent",
+        .WhoTo = "Wilhelmina Josephine Abernathy-Smyth",
+        .Subj = "A seventy-two character subject line, to see how a tosser stores it all!",
+        .Text = "Long names.\r"},
+       0, "Maximilian Alexander Montgomery-Ken", "Wilhelmina Josephine Abernathy-Smyt",
+       "A seventy-two character subject line, to see how a tosser stores it all",
+       "2:250/123.0", "2:250/99.0", 0x0008},
+      {{.Subj = "Twenty kilobytes", .Attrib = 0x0001, .Text = LongText()},
+       0, "John Doe", "Jane Roe", "Twenty kilobytes", "2:250/123.0", "2:250/99.0", 0x0009},
+      {{.WhoFrom = "Pat Point", .Subj = "From a point", .Attrib = 0x0101,
+        .Text = "\x01" "FMPT 5\rWritten on point 5.\r"},
+       0, "Pat Point", "Jane Roe", "From a point", "2:250/123.5", "2:250/99.0", 0x0009},
+      {{.WhoTo = "Far Away", .Subj = "Across zones", .Dest_Node = 7, .Dest_Net = 100,
+        .Attrib = 0x0181, .Text = "\x01INTL 1:100/7 2:250/123\rOver the zone line.\r"},
+       1, "John Doe", "Far Away", "Across zones", "2:250/123.0", "1:100/7.0", 0x0089},
+      {{.WhoTo = "Point Seven", .Subj = attach, .Dest_Node = 123, .Attrib = 0x0111,
+        .Text = "\x01TOPT 7\rYour notes.\r"},
+       2, "John Doe", "Point Seven", attach, "2:250/123.0", "2:250/123.7", 0x0019},
+  };
+  for (size_t i = 0; i < cases.size(); ++i)
+    box.Write("net/" + std::to_string(i + 1) + ".MSG", MsgBytes(cases[i].Msg));
+
+  RunResult r = box.Run({"-P" + box.Path("cfg")});
+  ASSERT_EQ(r.ExitCode, 0) << r.Console;
+  EXPECT_FALSE(box.Exists("net/6.MSG")) << "kill-sent message kept";
+  EXPECT_EQ(box.Read("out3/NOTES.TXT"), "notes for the point\n");
+
+  const std::vector<std::string> outs = {"out", "out2", "out3"};
+  const std::vector<std::string> akas = {"2:250/99.0", "1:100/5.0", "2:250/123.7"};
+  for (int feed = 0; feed < 3; ++feed) {
+    SCOPED_TRACE("feed " + akas[feed]);
+    std::string pktName;
+    const std::string pkt = PacketIn(box, outs[feed], &pktName);
+    std::vector<std::string> extra = {"CHECKPKTDEST"};
+    // The uplink knows this system with the packet password, so it checks it.
+    if (feed == 0) extra.push_back("NODE 2:250/123.0 \"\" \"Secret12\"");
+    Tosser cm(box, "cm" + std::to_string(feed), akas[feed], extra);
+    if (feed == 0) {
+      // The same packet with another password is refused: the check is live.
+      std::string wrong = pkt;
+      wrong[33] = '3';
+      std::string log = cm.Toss({{"00000001.pkt", wrong}});
+      EXPECT_NE(log.find("Wrong password"), std::string::npos) << log;
+      EXPECT_EQ(cm.Inbound(), std::vector<std::string>{"00000001.pkt.bad"});
+      ::unlink(box.Path("cm0/inb/00000001.pkt.bad").c_str());
+    }
+    ExpectCleanToss(cm.Toss({{pktName, pkt}}));
+    EXPECT_TRUE(cm.Inbound().empty());
+    EXPECT_TRUE(box.List("cm" + std::to_string(feed) + "/bad").empty());
+
+    std::map<std::string, Stored> bySubj;
+    for (const auto& [num, s] : cm.Netmail()) bySubj[s.Subj] = s;
+    size_t expected = 0;
+    for (const Case& c : cases) {
+      if (c.Feed != feed) continue;
+      ++expected;
+      SCOPED_TRACE(c.Subj);
+      ASSERT_EQ(bySubj.count(c.Subj), 1u);
+      const Stored& s = bySubj[c.Subj];
+      EXPECT_EQ(s.From, c.From);
+      EXPECT_EQ(s.To, c.To);
+      EXPECT_EQ(s.Date, c.Msg.Date);
+      EXPECT_EQ(OrigOf(s), c.Orig);
+      EXPECT_EQ(DestOf(s), c.Dest);
+      EXPECT_EQ(s.Attr, c.Attr);
+      ExpectViaEnds(s.Text, c.Msg.Text);
+    }
+    EXPECT_EQ(bySubj.size(), expected);
+  }
+}
+
+// Netmail that crashmail wrote (crashwrite packets tossed into the gateway's
+// netmail folder: lower-case N.msg, FMPT/TOPT/INTL/MSGID kludges, zones and
+// points in the header, its high-water mark in 1.msg) is exported through a
+// feed that routes everything, and the placed packet tosses cleanly at the
+// uplink, each message arriving as crashmail first stored it.
+TEST(CrashmailToss, NetmailWrittenByCrashmailIsExported) {
+  REQUIRE_CRASHMAIL();
+  Sandbox box;
+  box.MakeDir("files");
+  box.Write("files/report.txt", "the report\n");
+  box.Write("files/body.txt", "Hello uplink.\nSecond line.\n");
+  const std::string attach = box.Path("files/report.txt");
+  ASSERT_LE(attach.size(), 71u) << "TMPDIR too long for a subject";
+
+  struct Case {
+    std::string FromName, FromAddr, ToName, ToAddr, Subj;
+    bool FileAttach;
+    uint16_t Attr;  // as crashmail stores it, both times
+  };
+  const std::vector<Case> cases = {
+      {"Pat Point", "2:250/123.5", "Uplink Sysop", "2:250/99.0", "From our point", false, 0x0009},
+      {"Pat Example", "2:250/123.0", "Point Seven", "2:250/99.7", "To a point of the uplink",
+       false, 0x0009},
+      {"Pat Example", "2:250/123.0", "Far Away", "1:100/7.0", "Across zones", false, 0x0009},
+      {"Pat Example", "2:250/123.0", "Uplink Sysop", "2:250/99.0", attach, true, 0x0019},
+  };
+  std::vector<std::pair<std::string, std::string>> packets;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string dir = "cw" + std::to_string(i);
+    box.MakeDir(dir);
+    std::string cmd = "crashwrite DIR '" + box.Path(dir) + "' FROMNAME '" + c.FromName +
+                      "' FROMADDR " + c.FromAddr + " TONAME '" + c.ToName + "' TOADDR " +
+                      c.ToAddr + " SUBJECT '" + c.Subj + "' TEXT '" + box.Path("files/body.txt") +
+                      "'" + (c.FileAttach ? " FILEATTACH" : "") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::vector<std::string> made = box.List(dir);
+    ASSERT_EQ(made.size(), 1u) << cmd;
+    // crashwrite names packets by the clock: give each its own inbound name.
+    packets.push_back({"0000000" + std::to_string(i + 1) + ".pkt", box.Read(dir + "/" + made[0])});
+  }
+
+  // This system's crashmail tosses them into the gateway's netmail folder.
+  Tosser local(box, "cmlocal", "2:250/123.0", {}, box.Path("net"));
+  ExpectCleanToss(local.Toss(packets));
+  local.Scan();
+  std::map<std::string, Stored> stored;  // by subject
+  for (const auto& [num, s] : local.Netmail()) stored[s.Subj] = s;
+  ASSERT_EQ(stored.size(), cases.size());
+  ASSERT_TRUE(box.Exists("net/1.msg"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Subj);
+    ASSERT_EQ(stored.count(c.Subj), 1u);
+    const Stored& s = stored[c.Subj];
+    EXPECT_EQ(OrigOf(s), c.FromAddr);
+    EXPECT_EQ(DestOf(s), c.ToAddr);
+    EXPECT_EQ(s.Attr, c.Attr);
+    EXPECT_NE(s.Text.find("\x01INTL "), std::string::npos);
+    EXPECT_NE(s.Text.find("\x01MSGID: "), std::string::npos);
+  }
+
+  ConfigSpec cfg = DefaultConfig(box);
+  cfg.Feeds[0].Extra = {"ROUTE-FOR ALL"};
+  box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
+  std::map<std::string, std::string> before;
+  for (const std::string& n : box.List("net")) before[n] = box.Read("net/" + n);
+  ASSERT_EQ(before.size(), cases.size() + 1);
+
+  // crashmail marks what it imports as sent, so nothing is exported yet.
+  RunResult idle = box.Run({"-P" + box.Path("cfg")});
+  EXPECT_EQ(idle.ExitCode, 2) << idle.Console;
+  EXPECT_TRUE(box.List("out").empty());
+  for (const auto& [n, bytes] : before) EXPECT_EQ(box.Read("net/" + n), bytes) << n;
+
+  // Queued again by clearing SENT, as a mail editor does to resend: the
+  // gateway exports every message; 1.msg (sent, no text) stays as it is.
+  for (const auto& [n, bytes] : before) {
+    if (n == "1.msg") continue;
+    std::string b = bytes;
+    b[186] = static_cast<char>(b[186] & ~0x08);
+    box.Write("net/" + n, b);
+  }
+  RunResult r = box.Run({"-P" + box.Path("cfg")});
+  ASSERT_EQ(r.ExitCode, 0) << r.Console;
+  // Marked sent, the header rewritten byte for byte as crashmail left it
+  // (its completed zones and points agree with the kludges).
+  for (const auto& [n, bytes] : before) EXPECT_EQ(box.Read("net/" + n), bytes) << n;
+  EXPECT_EQ(box.Read("out/report.txt"), "the report\n");
+
+  std::string pktName;
+  const std::string pkt = PacketIn(box, "out", &pktName);
+  Tosser uplink(box, "cmup", "2:250/99.0", {"CHECKPKTDEST"});
+  ExpectCleanToss(uplink.Toss({{pktName, pkt}}));
+  EXPECT_TRUE(uplink.Inbound().empty());
+  EXPECT_TRUE(box.List("cmup/bad").empty());
+  std::map<std::string, Stored> arrived;
+  for (const auto& [num, s] : uplink.Netmail()) arrived[s.Subj] = s;
+  EXPECT_EQ(arrived.size(), cases.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Subj);
+    ASSERT_EQ(arrived.count(c.Subj), 1u);
+    const Stored& a = arrived[c.Subj];
+    const Stored& s = stored[c.Subj];
+    EXPECT_EQ(a.From, c.FromName);
+    EXPECT_EQ(a.To, c.ToName);
+    EXPECT_EQ(a.Date, s.Date);
+    EXPECT_EQ(OrigOf(a), c.FromAddr);
+    EXPECT_EQ(DestOf(a), c.ToAddr);
+    EXPECT_EQ(a.Attr, c.Attr);
+    ExpectViaEnds(a.Text, s.Text);
+  }
+}
