@@ -1,0 +1,182 @@
+// Whole runs around the temporary packets: a leftover from an earlier run,
+// and placing the finished packets in the outbound directories.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "harness.h"
+#include "pkt_expect.h"
+
+using namespace e2e;
+
+namespace {
+
+struct LeftoverCase {
+  const char* Name;
+  const char* FeedAddress;
+  const char* TempName;  // the feed's temporary packet name, in base 36
+  uint16_t DestNet, DestNode;
+  std::string Kludges;  // completing the destination zone and point
+  std::string Leftover;
+};
+
+class Leftover : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(Leftover, StopsTheRunAndIsLeftAlone) {
+  const LeftoverCase& c = GetParam();
+  Sandbox box;
+  WriteConfig(box, {Feed(box, c.FeedAddress, "out")});
+  StoredMsg m;
+  m.Dest_Net = c.DestNet;
+  m.Dest_Node = c.DestNode;
+  m.Text = c.Kludges + "Body.\r";
+  const std::string stored = MsgBytes(m);
+  box.Write("net/1.MSG", stored);
+  box.Write(std::string("cwd/") + c.TempName, c.Leftover);
+
+  RunResult r = RunGate(box);
+  EXPECT_EQ(r.ExitCode, 253) << r.Console;
+  EXPECT_EQ(box.List("cwd"), std::vector<std::string>{c.TempName});
+  EXPECT_TRUE(SameBytes(box.Read(std::string("cwd/") + c.TempName), c.Leftover));
+  EXPECT_TRUE(SameBytes(box.Read("net/1.MSG"), stored));
+  EXPECT_TRUE(box.List("out").empty());
+  EXPECT_EQ(Tail(LogEntries(box.Read("cfg/gate.log")), 2),
+            (std::vector<Entry>{{'!', "Oh no! There's an old file here! Move it please!"},
+                                {' ', std::string("Filename: ") + c.TempName + "."}}));
+  EXPECT_EQ(Tail(ConsoleLines(r.Console), 2),
+            (std::vector<std::string>{"       Wait! Found old file! Please move manually!",
+                                      "       Then re-execute NMGATE."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Leftover,
+    ::testing::Values(LeftoverCase{"Node", "2:250/10.0", "00206Y.00A", 250, 10, "", "old packet"},
+                      LeftoverCase{"OtherZone", "1:234/56.0", "00106I.01K", 234, 56,
+                                   "\001INTL 1:234/56 2:250/123\r", ""},
+                      LeftoverCase{"Point", "2:250/99.7", "POINT.007", 250, 99, "\001TOPT 7\r",
+                                   "x"},
+                      LeftoverCase{"HighestNumbers", "32767:0/1295.0", "PA7000.0ZZ", 0, 1295,
+                                   "\001INTL 32767:0/1295 2:250/123\r", std::string(100, '\0')}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The name between a prefix and a suffix in a text, "" when absent.
+std::string Between(const std::string& text, const std::string& before, const std::string& after) {
+  size_t a = text.find(before);
+  if (a == std::string::npos) return "";
+  a += before.size();
+  size_t b = text.find(after, a);
+  return b == std::string::npos ? "" : text.substr(a, b - a);
+}
+
+bool LooksLikeClockName(const std::string& name) {
+  if (name.size() != 12 || name.substr(0, 7) != "2214032" || name.substr(8) != ".PKT") return false;
+  return name[7] >= '0' && name[7] <= '9';
+}
+
+// Feed 1's outbound directory is missing; feed 2's exists but is never
+// reached, since the run ends at the first packet that cannot be placed.
+TEST(Finalise, MissingOutboundDirectoryLeavesThePackets) {
+  Sandbox box;
+  WriteConfig(box, {Feed(box, "2:250/99.0", "gone"), Feed(box, "2:250/88.0", "out")});
+  StoredMsg toA;
+  StoredMsg toB;
+  toB.Dest_Node = 88;
+  toB.Text = "For B.\r";
+  box.Write("net/1.MSG", MsgBytes(toA));
+  box.Write("net/2.MSG", MsgBytes(toB));
+
+  RunResult r = RunGate(box);
+  EXPECT_EQ(r.ExitCode, 255) << r.Console;
+  EXPECT_TRUE(box.List("out").empty());
+  EXPECT_FALSE(box.Exists("gone"));
+  EXPECT_EQ(box.List("cwd"), (std::vector<std::string>{"00206Y.02G", "00206Y.02R"}));
+  // Feed 1's packet got its terminator, feed 2's was not looked at.
+  EXPECT_TRUE(SameBytes(SettleClock(box.Read("cwd/00206Y.02R")),
+                        PktHeaderBytes({2, 250, 123, 0}, {2, 250, 99, 0}) + PackedHead(toA) +
+                            toA.Text + Via() + B("\0\0")));
+  EXPECT_TRUE(SameBytes(
+      SettleClock(box.Read("cwd/00206Y.02G")),
+      PktHeaderBytes({2, 250, 123, 0}, {2, 250, 88, 0}) + PackedHead(toB) + toB.Text + Via()));
+
+  const std::string log = box.Read("cfg/gate.log");
+  const std::string target = box.Path("gone") + "/";
+  const std::string name = Between(log, "Problem moving temp outbound packet to " + target, "!");
+  EXPECT_TRUE(LooksLikeClockName(name)) << log;
+  const std::string full = target + name;
+  EXPECT_EQ(From(LogEntries(log), Entry{'+', "Processing temporary packets"}),
+            (std::vector<Entry>{
+                {'+', "Processing temporary packets"},
+                {'?', "Problem moving temp outbound packet to " + full + "!; -1b"},
+                {'+', "Leaving temp packet \"00206Y.02R\" in current directory!"},
+                {' ', "  Outbound packet name should be " + full + "."},
+                {'+', "Mail processing complete"},
+            }));
+  EXPECT_EQ(From(ConsoleLines(r.Console), std::string("+ Processing temporary packets")),
+            (std::vector<std::string>{
+                "+ Processing temporary packets",
+                "? Problem moving temp outbound packet to " + full + "!; -1b",
+                "+ Leaving temp packet \"00206Y.02R\" in current directory!",
+                "  Outbound packet name should be " + full + ".",
+                "",
+                "Mail processing complete.",
+            }));
+}
+
+TEST(Finalise, FeedsSharingAnOutboundDirectoryGetTwoNames) {
+  Sandbox box;
+  WriteConfig(box, {Feed(box, "2:250/99.0", "out"), Feed(box, "2:250/88.0", "out")});
+  StoredMsg toA;
+  StoredMsg toB;
+  toB.Dest_Node = 88;
+  box.Write("net/1.MSG", MsgBytes(toA));
+  box.Write("net/2.MSG", MsgBytes(toB));
+
+  RunResult r = RunGate(box);
+  EXPECT_EQ(r.ExitCode, 0) << r.Console;
+  std::vector<std::string> names = box.List("out");
+  ASSERT_EQ(names.size(), 2u) << r.Console;
+  std::set<uint16_t> dests;
+  for (const std::string& n : names) {
+    EXPECT_TRUE(LooksLikeClockName(n)) << n;
+    std::string pkt = box.Read("out/" + n);
+    ASSERT_GE(pkt.size(), 58u);
+    dests.insert(WordAt(pkt, 2));
+    EXPECT_EQ(pkt.substr(pkt.size() - 2), B("\0\0"));
+  }
+  EXPECT_EQ(dests, (std::set<uint16_t>{88, 99}));
+  EXPECT_TRUE(box.List("cwd").empty());
+  size_t placed = 0;
+  for (const Entry& e : LogEntries(box.Read("cfg/gate.log")))
+    if (e.first == '*' && e.second.rfind("  Outbound Packet: " + box.Path("out") + "/", 0) == 0)
+      ++placed;
+  EXPECT_EQ(placed, 2u);
+}
+
+// Every name the clock can give during the second 14:03:09 is taken, so the
+// packet waits for the next second's names; nothing already there changes.
+TEST(Finalise, TakenNamesAreNeverOverwritten) {
+  Sandbox box;
+  WriteConfig(box, {Feed(box, "2:250/99.0", "out")});
+  box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+  std::vector<std::string> taken;
+  for (char d = '0'; d <= '9'; ++d) {
+    taken.push_back(std::string("2214039") + d + ".PKT");
+    box.Write("out/" + taken.back(), "keep " + taken.back());
+  }
+
+  RunResult r = RunGate(box, {}, "2026-12-22 14:03:09");
+  EXPECT_EQ(r.ExitCode, 0) << r.Console;
+  std::vector<std::string> names = box.List("out");
+  ASSERT_EQ(names.size(), 11u);
+  for (const std::string& t : taken) EXPECT_EQ(box.Read("out/" + t), "keep " + t);
+  std::string placed;
+  for (const std::string& n : names)
+    if (n.rfind("2214039", 0) != 0) placed = n;
+  ASSERT_EQ(placed.size(), 12u) << placed;
+  EXPECT_EQ(placed.substr(0, 6), "221403");
+  EXPECT_EQ(placed.substr(8), ".PKT");
+  EXPECT_EQ(box.Read("out/" + placed).substr(0, 4), B("\x7B\x00\x63\x00"));
+  EXPECT_TRUE(box.List("cwd").empty());
+}
+
+}  // namespace
