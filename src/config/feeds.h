@@ -30,6 +30,7 @@ struct FeedRec {
   std::string TmpPktFN;
   bool TmpPktExists = false;
   int64_t TmpPktLen = 0;  // bytes in the temporary packet so far
+  int TmpPktMsgs = 0;     // messages in the temporary packet
   std::string PktPassword;
   std::vector<RouteRec> Rules;  // in the order of the configuration file
 };

@@ -71,6 +71,7 @@ void RunGateway(const std::string& ownPath, const std::vector<std::string>& args
 
   if (HighMsg > 0) ScanNetMail();
   if (DidSomething) FinalisePackets();
+  DropEmptyPackets();
   ConsoleLine();
   Terminate(2);
 }

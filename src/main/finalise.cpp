@@ -44,9 +44,19 @@ int PlacePacket(const std::string& TmpPktFN, const std::string& OutPktFN) {
   return status;
 }
 
+void DropEmptyPackets() {
+  for (int n = 1; n <= MAXFEEDS; ++n) {
+    FeedRec& f = AddressRec[n];
+    if (!f.Defined || !f.TmpPktExists || f.TmpPktMsgs > 0) continue;
+    EraseOrFail(f.TmpPktFN);
+    f.TmpPktExists = false;
+  }
+}
+
 void FinalisePackets() {
   Outlog('F', '+', "Processing temporary packets");
   ConsoleLine("+ Processing temporary packets");
+  DropEmptyPackets();
   for (int n = 1; n <= MAXFEEDS; ++n) {
     FeedRec& f = AddressRec[n];
     if (!f.Defined || !f.TmpPktExists) continue;

@@ -1,5 +1,6 @@
 // Packing an exported message into its feed's temporary packet, and the
 // disposition of the stored message afterwards.
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 
@@ -105,12 +106,30 @@ void NetmailScan::PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreTe
     CutBack(pkt, f.TmpPktFN, f.TmpPktLen);
     throw;
   }
+  Packed = true;
+  PackedAt = f.TmpPktLen;
   f.TmpPktLen += written;
+  ++f.TmpPktMsgs;
   msgFile.Close();
 }
 
+void NetmailScan::TakeBackFromPacket() {
+  FeedRec& f = AddressRec[AddrIdx];
+  FileHandle pkt = OpenOrFail(f.TmpPktFN, O_WRONLY);
+  if (TheDisk().Truncate(pkt.Fd(), PackedAt) != 0) FatalErrno(errno, IoKind::Write);
+  pkt.Close();
+  f.TmpPktLen = PackedAt;
+  --f.TmpPktMsgs;
+  Packed = false;
+}
+
 void NetmailScan::Disposition() {
-  if (CopyStat != 0) return;  // held back: an attached file was not copied
+  if (CopyStat != 0) {
+    // Held back until its files can go with it: it stays unsent in the
+    // folder, so it leaves the packet again and goes with a later run, once.
+    if (Packed) TakeBackFromPacket();
+    return;
+  }
   const NetMsg& m = NetMsgRec;
   const std::string from = FieldText(m.WhoFrom, 36);
   const std::string to = FieldText(m.WhoTo, 36);

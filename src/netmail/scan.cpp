@@ -97,6 +97,7 @@ void NetmailScan::HandleMessage(int32_t number, const std::string& fileName) {
     msgFile.Close();
     return;
   }
+  Packed = false;
   PackMessage(msgFile, textInBuf, moreText);
   CopyStat = 0;
   if (NetMsgRec.Attrib & _File) AttachFiles();

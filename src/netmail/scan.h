@@ -29,6 +29,7 @@ class NetmailScan {
   void PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreText);
   void AttachFiles();
   void Disposition();
+  void TakeBackFromPacket();
   void CopyOneFile(const std::string& SendFile);
 
   int32_t C = 0;
@@ -41,6 +42,8 @@ class NetmailScan {
   int AddrIdx = 1;
   std::string SourceAddr, DestAddr;
   int CopyStat = 0;
+  bool Packed = false;     // the message went into the feed's packet
+  int64_t PackedAt = 0;    // the packet's length before it
 };
 
 // Runs the scan over the folder (after FindHighMsg).

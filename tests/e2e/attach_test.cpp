@@ -529,12 +529,17 @@ TEST_P(AttachSubject, NamesLandFlatInTheOutboundDirectory) {
   std::vector<std::string> rest;
   for (const std::string& rel : added)
     if (std::find(expected.begin(), expected.end(), rel) == expected.end()) rest.push_back(rel);
-  ASSERT_EQ(rest.size(), 1u) << Join(added);
-  const std::string packetDir = std::string(c.HeldBack ? kCwd : kOut) + "/";
-  EXPECT_EQ(rest[0].rfind(packetDir, 0), 0u) << rest[0];
-  EXPECT_EQ(added.size(), expected.size() + 1) << Join(added);
-  // More than the 58-byte packet header: the message is in it.
-  EXPECT_GT(g.box.Read(rest[0]).size(), 58u);
+  if (c.HeldBack) {
+    // A held-back message is taken out of the packet again, and a packet
+    // left without messages is not kept: nothing stops the next run.
+    EXPECT_TRUE(rest.empty()) << Join(added);
+  } else {
+    ASSERT_EQ(rest.size(), 1u) << Join(added);
+    EXPECT_EQ(rest[0].rfind(std::string(kOut) + "/", 0), 0u) << rest[0];
+    EXPECT_EQ(added.size(), expected.size() + 1) << Join(added);
+    // More than the 58-byte packet header: the message is in it.
+    EXPECT_GT(g.box.Read(rest[0]).size(), 58u);
+  }
 
   if (c.HeldBack) {
     EXPECT_EQ(g.box.Read("net/1.MSG"), before);
@@ -563,12 +568,11 @@ TEST(Attach, HeldBackMessageFindsItsCopiesOnTheNextRun) {
             g.Expand(std::vector<std::string>{"*          Total files attached: 2",
                                               "* Copied $F/A.ZIP to $O/A.ZIP; 7",
                                               "? Problem copying $F/B.ARC"}));
-  EXPECT_EQ(g.box.List("cwd").size(), 1u);  // the temporary packet stays
+  // The message left the packet again, and the empty packet is gone, so
+  // the next run is not stopped by a leftover.
+  EXPECT_TRUE(g.box.List("cwd").empty());
 
-  // A fresh current directory, so that the leftover packet does not stop
-  // the run; the second source is there now.
-  g.box.MakeDir("cwd2");
-  g.cwdRel = "cwd2";
+  // The second source is there now.
   g.box.Write("f/B.ARC", "arc B, longer\n");
   RunResult r2 = g.Run();
   ASSERT_EQ(r2.ExitCode, 2) << r2.Console;
@@ -601,6 +605,13 @@ TEST(Attach, HeldBackMessageBesideASentOne) {
   EXPECT_EQ(WordAt(g.box.Read("net/2.MSG"), 186), kLocal | kSent);
   EXPECT_EQ(g.OutPackets(), 1u);
   EXPECT_TRUE(g.OutFiles().empty());
+  // The placed packet holds only the sent message: the held-back one goes
+  // once, with its files, in a later run.
+  std::string packet;
+  for (const std::string& name : g.box.List(g.outRel))
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".PKT") packet = g.box.Read(g.outRel + "/" + name);
+  EXPECT_EQ(packet.find("NONE.ZIP"), std::string::npos);
+  EXPECT_NE(packet.find("Hello there."), std::string::npos);
 }
 
 // A file attach that a feed would carry by a routing rule is not exported
