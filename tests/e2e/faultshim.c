@@ -1,0 +1,242 @@
+/* A preloaded library that counts the file operations a process makes under
+ * one directory tree and makes one of them fail, or kills the process there.
+ *
+ * Environment:
+ *   FAULT_ROOT=dir        only operations on paths under dir (or relative
+ *                         paths) and on descriptors opened from them count
+ *   FAULT_AT=k            the k-th counted operation (from 1) is the fault
+ *   FAULT_ERRNO=n         ... it fails with errno n and does nothing
+ *   FAULT_KILL=1          ... instead the process kills itself with SIGKILL
+ *                         before the operation is done
+ *   FAULT_COUNT_FILE=path the number of counted operations is written there
+ *                         (decimal) when the process exits normally
+ *
+ * Counted: open, openat, read, write, pwrite, close, fsync, fdatasync,
+ * ftruncate, unlink, rename, renameat2, link, and syscall(SYS_renameat2).
+ * A close that is made to fail still releases the descriptor, as Linux does.
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#define MAX_FDS 4096
+
+static char root[4096];
+static size_t rootLen;
+static long faultAt;
+static int faultErrno = EIO;
+static int faultKill;
+static const char* countFile;
+static long counter;
+static unsigned char tracked[MAX_FDS];
+static int ready;
+
+static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+static void Setup(void) {
+  if (ready) return;
+  ready = 1;
+  const char* r = getenv("FAULT_ROOT");
+  if (r && *r && strlen(r) < sizeof root) {
+    strcpy(root, r);
+    rootLen = strlen(root);
+    while (rootLen > 1 && root[rootLen - 1] == '/') root[--rootLen] = '\0';
+  }
+  const char* at = getenv("FAULT_AT");
+  if (at) faultAt = atol(at);
+  const char* e = getenv("FAULT_ERRNO");
+  if (e && atoi(e) > 0) faultErrno = atoi(e);
+  const char* k = getenv("FAULT_KILL");
+  faultKill = k && *k == '1';
+  countFile = getenv("FAULT_COUNT_FILE");
+}
+
+__attribute__((constructor)) static void Init(void) { Setup(); }
+
+__attribute__((destructor)) static void Report(void) {
+  if (!countFile || !*countFile) return;
+  int (*realOpen)(const char*, int, ...) = (int (*)(const char*, int, ...))Next("open");
+  ssize_t (*realWrite)(int, const void*, size_t) =
+      (ssize_t (*)(int, const void*, size_t))Next("write");
+  int (*realClose)(int) = (int (*)(int))Next("close");
+  int fd = realOpen(countFile, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return;
+  char buf[32];
+  int n = snprintf(buf, sizeof buf, "%ld\n", counter);
+  if (realWrite(fd, buf, (size_t)n) != n) {
+  }
+  realClose(fd);
+}
+
+static int InTree(const char* path) {
+  Setup();
+  if (!rootLen || !path) return 0;
+  if (path[0] != '/') return 1; /* the current directory lies in the tree */
+  return strncmp(path, root, rootLen) == 0 && (path[rootLen] == '/' || path[rootLen] == '\0');
+}
+
+static int Tracked(int fd) { return fd >= 0 && fd < MAX_FDS && tracked[fd]; }
+
+/* One counted operation: 0 to go on, -1 (errno set) when it is the fault. */
+static int Step(void) {
+  ++counter;
+  if (faultAt > 0 && counter == faultAt) {
+    if (faultKill) {
+      kill(getpid(), SIGKILL);
+      for (;;) pause();
+    }
+    errno = faultErrno;
+    return -1;
+  }
+  return 0;
+}
+
+static int Opened(int fd) {
+  if (fd >= 0 && fd < MAX_FDS) tracked[fd] = 1;
+  return fd;
+}
+
+/* open and open64 take no directory (dirfd is then AT_FDCWD); the openat
+ * forms do. */
+static int OpenVia(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
+  int counted = InTree(path) || (dirfd != AT_FDCWD && path[0] != '/' && Tracked(dirfd));
+  if (counted && Step() != 0) return -1;
+  int fd;
+  if (strcmp(name, "open") == 0 || strcmp(name, "open64") == 0) {
+    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))Next(name);
+    fd = real(path, flags, mode);
+  } else {
+    int (*real)(int, const char*, int, ...) = (int (*)(int, const char*, int, ...))Next(name);
+    fd = real(dirfd, path, flags, mode);
+  }
+  return counted ? Opened(fd) : fd;
+}
+
+#define MODE_ARG(flags, mode)                       \
+  mode_t mode = 0;                                  \
+  if ((flags) & (O_CREAT | __O_TMPFILE)) {          \
+    va_list ap;                                     \
+    va_start(ap, flags);                            \
+    mode = (mode_t)va_arg(ap, int);                 \
+    va_end(ap);                                     \
+  }
+
+int open(const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return OpenVia("open", AT_FDCWD, path, flags, mode);
+}
+int open64(const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return OpenVia("open64", AT_FDCWD, path, flags, mode);
+}
+int openat(int dirfd, const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return OpenVia("openat", dirfd, path, flags, mode);
+}
+int openat64(int dirfd, const char* path, int flags, ...) {
+  MODE_ARG(flags, mode);
+  return OpenVia("openat64", dirfd, path, flags, mode);
+}
+int __open_2(const char* path, int flags) { return OpenVia("open", AT_FDCWD, path, flags, 0); }
+int __open64_2(const char* path, int flags) {
+  return OpenVia("open64", AT_FDCWD, path, flags, 0);
+}
+
+ssize_t read(int fd, void* buf, size_t len) {
+  if (Tracked(fd) && Step() != 0) return -1;
+  ssize_t (*real)(int, void*, size_t) = (ssize_t (*)(int, void*, size_t))Next("read");
+  return real(fd, buf, len);
+}
+
+ssize_t write(int fd, const void* buf, size_t len) {
+  if (Tracked(fd) && Step() != 0) return -1;
+  ssize_t (*real)(int, const void*, size_t) = (ssize_t (*)(int, const void*, size_t))Next("write");
+  return real(fd, buf, len);
+}
+
+static ssize_t PWriteVia(const char* name, int fd, const void* buf, size_t len, off_t at) {
+  if (Tracked(fd) && Step() != 0) return -1;
+  ssize_t (*real)(int, const void*, size_t, off_t) =
+      (ssize_t (*)(int, const void*, size_t, off_t))Next(name);
+  return real(fd, buf, len, at);
+}
+ssize_t pwrite(int fd, const void* buf, size_t len, off_t at) {
+  return PWriteVia("pwrite", fd, buf, len, at);
+}
+ssize_t pwrite64(int fd, const void* buf, size_t len, off_t at) {
+  return PWriteVia("pwrite64", fd, buf, len, at);
+}
+
+int close(int fd) {
+  int (*real)(int) = (int (*)(int))Next("close");
+  if (!Tracked(fd)) return real(fd);
+  tracked[fd] = 0;
+  if (Step() != 0) {
+    int saved = errno;
+    real(fd);
+    errno = saved;
+    return -1;
+  }
+  return real(fd);
+}
+
+static int FdCall(const char* name, int fd) {
+  if (Tracked(fd) && Step() != 0) return -1;
+  int (*real)(int) = (int (*)(int))Next(name);
+  return real(fd);
+}
+int fsync(int fd) { return FdCall("fsync", fd); }
+int fdatasync(int fd) { return FdCall("fdatasync", fd); }
+
+static int TruncVia(const char* name, int fd, off_t len) {
+  if (Tracked(fd) && Step() != 0) return -1;
+  int (*real)(int, off_t) = (int (*)(int, off_t))Next(name);
+  return real(fd, len);
+}
+int ftruncate(int fd, off_t len) { return TruncVia("ftruncate", fd, len); }
+int ftruncate64(int fd, off_t len) { return TruncVia("ftruncate64", fd, len); }
+
+int unlink(const char* path) {
+  if (InTree(path) && Step() != 0) return -1;
+  int (*real)(const char*) = (int (*)(const char*))Next("unlink");
+  return real(path);
+}
+
+static int TwoPaths(const char* name, const char* from, const char* to) {
+  if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
+  int (*real)(const char*, const char*) = (int (*)(const char*, const char*))Next(name);
+  return real(from, to);
+}
+int rename(const char* from, const char* to) { return TwoPaths("rename", from, to); }
+int link(const char* from, const char* to) { return TwoPaths("link", from, to); }
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
+  int (*real)(int, const char*, int, const char*, unsigned) =
+      (int (*)(int, const char*, int, const char*, unsigned))Next("renameat2");
+  return real(fromDir, from, toDir, to, flags);
+}
+
+long syscall(long number, ...) {
+  va_list ap;
+  va_start(ap, number);
+  long a[6];
+  for (int i = 0; i < 6; ++i) a[i] = va_arg(ap, long);
+  va_end(ap);
+  if (number == SYS_renameat2) {
+    const char* from = (const char*)a[1];
+    const char* to = (const char*)a[3];
+    if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
+  }
+  long (*real)(long, ...) = (long (*)(long, ...))Next("syscall");
+  return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
