@@ -26,6 +26,9 @@ namespace {
 
 const std::string Arrow = " \x10 ";
 
+// The largest packed message that is appended with a single write.
+constexpr size_t WholeAppend = 1 << 20;
+
 // The Via line that ends every packed message, its closing NUL included.
 std::string ViaLine() {
   std::string via = "\r\x01Via NMGATE v0.82\xE1  ";
@@ -90,9 +93,18 @@ void NetmailScan::PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreTe
     TextTrimmer trim;
     trim.Feed(reinterpret_cast<const char*>(MsgBuf) + NetMsg::Size, textInBuf, out);
     unsigned char* chunk = MsgBuf + NetMsg::Size;
-    // The message is gathered whole and goes into the packet with one write:
-    // a run killed while a long text is copied leaves no part of it behind.
+    // A message of up to WholeAppend bytes (all netmail in practice) is
+    // gathered whole and goes into the packet with one write, so a run
+    // killed while it is copied leaves no part of it behind.  A longer text
+    // goes in pieces of that size, which keeps memory small; a kill between
+    // two pieces leaves its beginning at the packet's end, while the stored
+    // message itself stays unmarked in the folder.
     while (moreText) {
+      if (out.size() >= WholeAppend) {
+        pkt.Write(out);
+        written += static_cast<int64_t>(out.size());
+        out.clear();
+      }
       size_t n = msgFile.Read(chunk, TextBufSize);
       trim.Feed(reinterpret_cast<const char*>(chunk), n, out);
       moreText = n == TextBufSize;
@@ -102,6 +114,7 @@ void NetmailScan::PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreTe
     pkt.Write(out);
     written += static_cast<int64_t>(out.size());
     pkt.Close();
+    if (out.capacity() > 2 * WholeAppend) std::string().swap(out);
   } catch (const FatalError&) {
     CutBack(pkt, f.TmpPktFN, f.TmpPktLen);
     throw;
