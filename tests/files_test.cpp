@@ -84,6 +84,21 @@ TEST_F(FilesTest, CopyGivesAnExactDuplicateAndLeavesNoTemporaryFile) {
   }
 }
 
+TEST_F(FilesTest, CopyIsNotRedirectedByLinksPlantedUnderTemporaryNames) {
+  // Links under the first temporary names this process would use, pointing
+  // at a file elsewhere: the copy must neither follow nor replace them.
+  fs::create_directory(P("out"));
+  Put("victim", "precious");
+  Put("src", "payload");
+  for (int attempt = 0; attempt < 3; ++attempt)
+    fs::create_symlink(P("victim"), P("out/.nmgate-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(attempt) + ".tmp"));
+  EXPECT_EQ(CopyFile(P("src"), P("out/dst"), true), 0);
+  EXPECT_EQ(Get("out/dst"), "payload");
+  EXPECT_EQ(Get("victim"), "precious");
+  EXPECT_EQ(Names("out").size(), 4u);  // the three links and the copy
+}
+
 TEST_F(FilesTest, CopyReplacesALongerTargetWhole) {
   Put("src", "new");
   Put("dst", std::string(5000, 'o'));

@@ -30,12 +30,24 @@ size_t NameStart(std::string_view Full) {
   return start;
 }
 
-// The temporary name beside a target: hidden and ending in ".tmp", so that
-// no FTP client takes it for a packet or an attached file.
-std::string TempBeside(const std::string& target) {
+// A temporary name beside a target: hidden and ending in ".tmp", so that no
+// FTP client takes it for a packet or an attached file.
+std::string TempBeside(const std::string& target, unsigned attempt) {
   size_t slash = target.find_last_of('/');
   std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  return dir + ".nmgate-" + std::to_string(::getpid()) + ".tmp";
+  return dir + ".nmgate-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// Creates a fresh temporary file beside the target.  It must be new and no
+// link, so that nothing planted in the outbound directory under that name
+// can redirect the write to another file.
+int CreateTempBeside(const std::string& target, std::string& temp) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    temp = TempBeside(target, attempt);
+    int fd = TheDisk().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 std::string DirOf(const std::string& target) {
@@ -56,8 +68,8 @@ int CopyFile(const std::string& SourceFile, const std::string& TargetFile, bool 
   if (regular == 0) return 2;
 
   Disk& disk = TheDisk();
-  const std::string temp = TempBeside(TargetFile);
-  FileHandle out(disk.Open(temp, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  std::string temp;
+  FileHandle out(CreateTempBeside(TargetFile, temp));
   if (!out.IsOpen()) return 3;
 
   // Any way out from here removes the temporary file first.

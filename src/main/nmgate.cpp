@@ -1,5 +1,6 @@
 // NMGATE's entry point: runs the gateway and turns its way out into the
 // exit code; fatal errors go to the error report here.
+#include <csignal>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
+  // A closed standard output is a failed console write, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int code;
   try {
