@@ -181,7 +181,7 @@ PROGS="nmgate lower"
 
 # --- side by side on N messages -------------------------------------------------
 say "timing $REPS repetitions on $N messages: $PROGS"
-for rep in $(seq 1 "$REPS"); do
+for _ in $(seq 1 "$REPS"); do
   for prog in $PROGS; do
     "run_$prog" "$WORK/mixed-$N" >>"$TIMES/$prog-$N"
   done
@@ -189,7 +189,7 @@ done
 
 # --- linearity: the gateway (and the lower bound) on BIG_N messages ---------------
 say "timing $REPS repetitions on $BIG_N messages: nmgate lower"
-for rep in $(seq 1 "$REPS"); do
+for _ in $(seq 1 "$REPS"); do
   for prog in nmgate lower; do
     "run_$prog" "$WORK/mixed-$BIG_N" >>"$TIMES/$prog-$BIG_N"
   done
