@@ -69,7 +69,7 @@ class FolderScanTest : public ::testing::Test {
 
   std::vector<std::pair<int32_t, std::string>> Listed() const {
     std::vector<std::pair<int32_t, std::string>> out;
-    for (const MsgEntry& e : MsgList) out.emplace_back(e.Number, e.Name);
+    for (const MsgEntry& e : MsgList) out.emplace_back(e.Number, e.Name());
     return out;
   }
 

@@ -73,10 +73,7 @@ void NetmailScan::PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreTe
   PM.AreaName.clear();
 
   // ARCmail notices are not packed; their files and disposition follow.
-  if (Upper(FieldText(PM.From, sizeof PM.From)) == "ARCMAIL") {
-    msgFile.Close();
-    return;
-  }
+  if (Upper(FieldText(PM.From, sizeof PM.From)) == "ARCMAIL") return;
 
   static std::string out;
   out.clear();
@@ -123,7 +120,6 @@ void NetmailScan::PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreTe
   PackedAt = f.TmpPktLen;
   f.TmpPktLen += written;
   ++f.TmpPktMsgs;
-  msgFile.Close();
 }
 
 void NetmailScan::TakeBackFromPacket() {
@@ -136,10 +132,13 @@ void NetmailScan::TakeBackFromPacket() {
   Packed = false;
 }
 
-void NetmailScan::Disposition() {
+// The stored message is still open from its reading: its header is
+// rewritten through the same handle, which spares a second open.
+void NetmailScan::Disposition(FileHandle& msgFile) {
   if (CopyStat != 0) {
     // Held back until its files can go with it: it stays unsent in the
     // folder, so it leaves the packet again and goes with a later run, once.
+    msgFile.Close();
     if (Packed) TakeBackFromPacket();
     return;
   }
@@ -147,6 +146,7 @@ void NetmailScan::Disposition() {
   const std::string from = FieldText(m.WhoFrom, 36);
   const std::string to = FieldText(m.WhoTo, 36);
   if (m.Attrib & _KillSent) {
+    msgFile.Close();
     if (!TestMode)
       EraseOrFail(NetMsgFN);
     else
@@ -168,10 +168,10 @@ void NetmailScan::Disposition() {
   } else {
     if (!TestMode) {
       NetMsgRec.Attrib |= _Sent;
-      FileHandle msg = OpenOrFail(NetMsgFN, O_WRONLY);
-      msg.WriteAt(EncodeNetMsg(NetMsgRec), 0);
-      msg.Close();
+      msgFile.WriteAt(EncodeNetMsg(NetMsgRec), 0);
+      msgFile.Close();
     } else {
+      msgFile.Close();
       ConsoleLine("Test Mode Active!");
     }
     const std::string head =

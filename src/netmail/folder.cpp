@@ -10,6 +10,13 @@
 
 std::vector<MsgEntry> MsgList;
 
+std::string MsgEntry::Name() const {
+  std::string name = std::to_string(Number) + ".MSG";
+  for (int i = 0; i < 3; ++i)
+    if (Case & (1 << i)) name[name.size() - 3 + i] += 'a' - 'A';
+  return name;
+}
+
 int64_t MessageNumber(const std::string& name, bool& leadingZero) {
   leadingZero = false;
   if (name.size() < 5) return -1;
@@ -33,22 +40,24 @@ void FindHighMsg() {
   LowMsg = INT32_MAX;
   ActiveMsgs = 0;
   MsgList.clear();
-  std::vector<DirItem> items;
-  TheDisk().List(NetPath.empty() ? "/" : NetPath, items);
-  for (const DirItem& item : items) {
-    if (item.IsDir) continue;
+  TheDisk().Walk(NetPath.empty() ? "/" : NetPath, [](const DirItem& item) {
+    if (item.IsDir) return;
     bool leadingZero;
     int64_t n = MessageNumber(item.Name, leadingZero);
-    if (n < 0) continue;
+    if (n < 0) return;
     int32_t num = static_cast<int32_t>(n);
     if (num > HighMsg) HighMsg = num;
     if (num < LowMsg) LowMsg = num;
     ++ActiveMsgs;
     // A device or pipe under a message name is counted but never read.
-    if (!leadingZero && item.IsRegular) MsgList.push_back(MsgEntry{num, item.Name});
-  }
+    if (leadingZero || !item.IsRegular) return;
+    uint8_t lower = 0;
+    for (int i = 0; i < 3; ++i)
+      if (item.Name[item.Name.size() - 3 + i] >= 'a') lower |= static_cast<uint8_t>(1 << i);
+    MsgList.push_back(MsgEntry{num, lower});
+  });
   if (ActiveMsgs == 0) LowMsg = 0;
   std::sort(MsgList.begin(), MsgList.end(), [](const MsgEntry& a, const MsgEntry& b) {
-    return a.Number != b.Number ? a.Number < b.Number : a.Name < b.Name;
+    return a.Number != b.Number ? a.Number < b.Number : a.Case < b.Case;
   });
 }

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
-// One stored message found in the folder.
+// One stored message found in the folder: its number and the letter case
+// of its ".MSG" as found on disk, kept small so that a large folder costs
+// little memory.
 struct MsgEntry {
   int32_t Number;
-  std::string Name;  // the file name as found on disk
+  uint8_t Case;  // bit n set: letter n of "MSG" is lower case
+  // The file name as found on disk, "12.msg" for instance.
+  std::string Name() const;
 };
 
 // The messages that the scan reads, in ascending number order (names with

@@ -25,7 +25,7 @@ void NetmailScan::Run() {
   if (LowMsg > HighMsg) return;
   for (const MsgEntry& e : MsgList) {
     if (e.Number < LowMsg || e.Number > HighMsg) continue;
-    HandleMessage(e.Number, e.Name);
+    HandleMessage(e.Number, e.Name());
   }
 }
 
@@ -101,7 +101,7 @@ void NetmailScan::HandleMessage(int32_t number, const std::string& fileName) {
   PackMessage(msgFile, textInBuf, moreText);
   CopyStat = 0;
   if (NetMsgRec.Attrib & _File) AttachFiles();
-  Disposition();
+  Disposition(msgFile);
 }
 
 void ScanNetMail() {

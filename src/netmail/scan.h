@@ -28,7 +28,7 @@ class NetmailScan {
   void DebugLines();
   void PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreText);
   void AttachFiles();
-  void Disposition();
+  void Disposition(FileHandle& msgFile);
   void TakeBackFromPacket();
   void CopyOneFile(const std::string& SendFile);
 

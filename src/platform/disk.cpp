@@ -71,20 +71,25 @@ class RealDisk : public Disk {
     return ::lstat(path.c_str(), &st) == 0;
   }
   bool List(const std::string& dir, std::vector<DirItem>& out) override {
+    return Walk(dir, [&](const DirItem& item) { out.push_back(item); });
+  }
+  bool Walk(const std::string& dir, const std::function<void(const DirItem&)>& visit) override {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
+    DirItem item{"", false, false};
     while (dirent* e = ::readdir(d)) {
-      bool isDir = e->d_type == DT_DIR;
-      bool isRegular = e->d_type == DT_REG;
+      item.Name = e->d_name;
+      item.IsDir = e->d_type == DT_DIR;
+      item.IsRegular = e->d_type == DT_REG;
       if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
         struct stat st;
         std::string full = (dir.empty() ? std::string(".") : dir) + "/" + e->d_name;
         if (::stat(full.c_str(), &st) == 0) {
-          isDir = S_ISDIR(st.st_mode);
-          isRegular = S_ISREG(st.st_mode);
+          item.IsDir = S_ISDIR(st.st_mode);
+          item.IsRegular = S_ISREG(st.st_mode);
         }
       }
-      out.push_back(DirItem{e->d_name, isDir, isRegular});
+      visit(item);
     }
     ::closedir(d);
     return true;

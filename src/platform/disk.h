@@ -2,6 +2,7 @@
 // through one Disk object, so tests can put a disk of their own in its place.
 // The calls follow POSIX: a negative result means failure with errno set.
 #pragma once
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -37,6 +38,14 @@ class Disk {
   virtual bool Exists(const std::string& path) = 0;
   // The entries of a directory; false when it cannot be read.
   virtual bool List(const std::string& dir, std::vector<DirItem>& out) = 0;
+  // Hands each entry of a directory to visit, one at a time, without
+  // holding the whole listing; false when it cannot be read.
+  virtual bool Walk(const std::string& dir, const std::function<void(const DirItem&)>& visit) {
+    std::vector<DirItem> items;
+    if (!List(dir, items)) return false;
+    for (const DirItem& item : items) visit(item);
+    return true;
+  }
   // Flushes a directory's entries to disk (after a rename into it).
   virtual int SyncDir(const std::string& dir) = 0;
 };

@@ -232,11 +232,12 @@ TEST(Summary, FatalErrorWhileTheLogIsSetUpLeavesNoReport) {
 TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
   Sandbox box;
   box.Write("cfg/NMGATE.CFG", ConfigText(DefaultConfig(box)));
-  // A file-attach message that sends itself and asks for the file to be
-  // erased: once it is gone, marking the message sent finds no file.
+  // A file-attach message that sends the feed's own temporary packet and
+  // asks for the file to be erased: once it is gone, closing the packet at
+  // the end of the run finds no file.
   StoredMsg self;
   self.Attrib = 0x0110;  // local, file attach
-  self.Subj = box.Path("net/1.MSG");
+  self.Subj = "00206Y.02R";  // the temporary packet of 2:250/99.0
   self.Text =
       "\x01"
       "FLAGS KFS\rHello there.\r";
@@ -264,17 +265,18 @@ TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
     SCOPED_TRACE(run.cwd);
     box.MakeDir(run.cwd);
     box.Write("net/1.MSG", MsgBytes(self));
-    ::unlink(box.Path("out/1.MSG").c_str());
+    ::unlink(box.Path("out/00206Y.02R").c_str());
+    for (const std::string& name : box.List("out")) ::unlink(box.Path("out/" + name).c_str());
     RunResult r = box.Run(run.args, run.cwd);
     EXPECT_EQ(r.ExitCode, 89);
     std::vector<std::string> console = ConsoleLines(r.Console);
     ASSERT_GE(console.size(), 2u);
     EXPECT_EQ(console.back(), kFatal);
-    EXPECT_EQ(console[console.size() - 2], "-      Deleted file: " + self.Subj);
+    EXPECT_EQ(console[console.size() - 2], "+ Processing temporary packets");
     std::vector<std::string> log = Marked(box.Read("cfg/gate.log"));
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-              (std::vector<std::string>{"-|     Deleted file: " + self.Subj,
+              (std::vector<std::string>{"+|Processing temporary packets",
                                         "!|Unrecoverable error: Please review NMGATE.ERR"}));
   }
   const std::string twice = box.Read("cfg/NMGATE.ERR");
