@@ -32,4 +32,16 @@ std::string MsgDateStamp(const ClockTime& t) {
          ":" + PadRight(Int_to_Str(t.Minute), 2, '0') + ":" + PadRight(Int_to_Str(t.Second), 2, '0');
 }
 
-std::string MsgDateStamp() { return MsgDateStamp(ClockNow()); }
+std::string MsgDateStamp() {
+  // The same text for the whole of a second.
+  static ClockTime last{};
+  static std::string text;
+  ClockTime now = ClockNow();
+  if (text.empty() || now.Second != last.Second || now.Minute != last.Minute ||
+      now.Hour != last.Hour || now.Day != last.Day || now.Month != last.Month ||
+      now.Year != last.Year) {
+    text = MsgDateStamp(now);
+    last = now;
+  }
+  return text;
+}

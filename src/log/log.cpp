@@ -37,10 +37,16 @@ std::string LogLine(char Style, char EntryType, std::string_view S, const ClockT
     case 'F':
     case 'I':
     case 'M':
-      if (EntryType == 'B')
+      if (EntryType == 'B') {
         line = BeginLine(t);
-      else
-        line = std::string(1, EntryType) + " " + FullTime(t) + "  " + std::string(S);
+      } else {
+        line.reserve(12 + S.size());
+        line.push_back(EntryType);
+        line.push_back(' ');
+        line += FullTime(t);
+        line += "  ";
+        line += S;
+      }
       break;
     case 'E':
       break;

@@ -30,12 +30,24 @@ const std::string Arrow = " \x10 ";
 constexpr size_t WholeAppend = 1 << 20;
 
 // The Via line that ends every packed message, its closing NUL included.
-std::string ViaLine() {
-  std::string via = "\r\x01Via NMGATE v0.82\xE1  ";
-  via += IntStr(Zone, 0) + ":" + IntStr(Net, 0) + "/" + IntStr(Node, 0) + "." + IntStr(Point, 0);
-  via += " on " + MsgDateStamp();
-  via += "\n\r";
-  via.push_back('\0');
+// Only its date stamp changes during a run, once a second.
+const std::string& ViaLine() {
+  static std::string via, stamp;
+  static size_t stampAt = 0;
+  if (via.empty()) {
+    via = "\r\x01Via NMGATE v0.82\xE1  ";
+    via += IntStr(Zone, 0) + ":" + IntStr(Net, 0) + "/" + IntStr(Node, 0) + "." + IntStr(Point, 0);
+    via += " on ";
+    stampAt = via.size();
+  }
+  std::string now = MsgDateStamp();
+  if (now != stamp) {
+    stamp = now;
+    via.resize(stampAt);
+    via += stamp;
+    via += "\n\r";
+    via.push_back('\0');
+  }
   return via;
 }
 

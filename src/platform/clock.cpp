@@ -6,9 +6,15 @@
 ClockTime ClockNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm t{};
+  // The calendar fields change once a second; the conversion is kept for
+  // the second it was made in, as a run reads the clock for every line.
+  static time_t lastSecs = -1;
+  static tm t{};
   time_t secs = ts.tv_sec;
-  localtime_r(&secs, &t);
+  if (secs != lastSecs) {
+    localtime_r(&secs, &t);
+    lastSecs = secs;
+  }
   ClockTime c;
   c.Year = t.tm_year + 1900;
   c.Month = t.tm_mon + 1;
