@@ -12,7 +12,9 @@ cd "$scratch"
 echo "== Example system copied to $scratch"
 echo "== Running: nmgate -P$scratch (current directory $scratch)"
 # The program writes code page 437; shown here converted for the terminal.
-show() { if command -v iconv >/dev/null 2>&1; then iconv -f CP437 -t UTF-8; else cat; fi; }
+show() {
+  if command -v iconv >/dev/null 2>&1; then iconv -f CP437 -t UTF-8 | sed 's/\x10/\xE2\x96\xBA/g'; else cat; fi
+}
 status=0
 { "$root/$build/nmgate" -P"$scratch" || echo "$?" > .status; } | show
 [ -f .status ] && status=$(cat .status) && rm -f .status

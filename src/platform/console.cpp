@@ -62,6 +62,12 @@ void Append(std::string_view bytes) {
     return;
   }
   for (unsigned char c : bytes) {
+    if (c == 0x10) {
+      // The arrow between two addresses: a control code to iconv, but a
+      // right-pointing triangle on the screens the texts were made for.
+      out += "\xE2\x96\xBA";
+      continue;
+    }
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
       continue;

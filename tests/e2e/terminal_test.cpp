@@ -66,6 +66,13 @@ TEST(Terminal, Utf8LocaleShowsCodePage437Characters) {
   shown = OnTerminal({"-P" + box.Path("cfg")}, "C.UTF-8", box.Path("cwd"), &code);
   EXPECT_EQ(code, 2);
   EXPECT_NE(shown.find("\xE2\x96\xA0 Creating system log"), std::string::npos) << shown;
+
+  // The arrow 0x10 between two addresses shows as the triangle U+25BA.
+  box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+  shown = OnTerminal({"-P" + box.Path("cfg")}, "C.UTF-8", box.Path("cwd"), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(shown.find("2:250/123.0 \xE2\x96\xBA 2:250/99.0 : SENT "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x10'), std::string::npos);
 }
 
 TEST(Terminal, OtherLocaleGetsTheBytesUnchanged) {
