@@ -1,6 +1,7 @@
 // pktdump: lists a type 2 packet's header and messages in readable form.
 // Usage: pktdump FILE.PKT...   Exit code 0 when every packet reads whole,
 // 1 when one is damaged or cannot be read.
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,8 +10,23 @@
 #include "fidonet/bytes.h"
 #include "fidonet/packet.h"
 #include "fidonet/records.h"
+#include "platform/console.h"
+#include "platform/fault.h"
 
 namespace {
+
+// printf to the console, which shows code page 437 texts converted on a
+// UTF-8 terminal.
+void Out(const char* format, ...) {
+  char buf[4096];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  if (n <= 0) return;
+  size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
+  ConsoleWrite(std::string_view(buf, len));
+}
 
 // A text with control bytes shown as ^X, so kludges and line ends show.
 std::string Visible(const std::string& s) {
@@ -41,35 +57,35 @@ std::string Attributes(uint16_t a) {
 bool Dump(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::printf("%s: cannot be read\n", path);
+    Out("%s: cannot be read\n", path);
     return false;
   }
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  std::printf("Packet %s (%zu bytes)\n", path, data.size());
+  Out("Packet %s (%zu bytes)\n", path, data.size());
   if (data.size() < PktHeader::Size) {
-    std::printf("  damaged: shorter than a packet header\n");
+    Out("  damaged: shorter than a packet header\n");
     return false;
   }
   PktHeader h = DecodePktHeader(p);
-  std::printf("  From %u:%u/%u.%u to %u:%u/%u.%u\n", h.OrigZone, h.OrigNet, h.OrigNode,
+  Out("  From %u:%u/%u.%u to %u:%u/%u.%u\n", h.OrigZone, h.OrigNet, h.OrigNode,
               h.OrigPoint, h.DestZone, h.DestNet, h.DestNode, h.DestPoint);
-  std::printf("  Created %04u-%02u-%02u %02u:%02u:%02u, type %u, baud %u, product %02X%02X rev %u.%u\n",
+  Out("  Created %04u-%02u-%02u %02u:%02u:%02u, type %u, baud %u, product %02X%02X rev %u.%u\n",
               h.Year, h.Month + 1, h.Day, h.Hour, h.Minute, h.Second, h.Version, h.Baud,
               h.PCodeHi, h.PCodeLo, h.PRevMajor, h.PRevMinor);
-  std::printf("  Password \"%s\"\n", FieldText(h.Password, 8).c_str());
+  Out("  Password \"%s\"\n", FieldText(h.Password, 8).c_str());
   size_t at = PktHeader::Size;
   int count = 0;
   for (;;) {
     if (data.size() - at >= 2 && GetWord(p + at) == 0) {
-      std::printf("  End of packet after %d message(s)%s\n", count,
+      Out("  End of packet after %d message(s)%s\n", count,
                   data.size() - at > 2 ? ", with bytes after the terminator" : "");
       return true;
     }
     PktMessage m;
     size_t used = 0;
     if (!DecodePacketMessage(p + at, data.size() - at, m, used)) {
-      std::printf(at == data.size() ? "  No terminator after %d message(s)\n"
+      Out(at == data.size() ? "  No terminator after %d message(s)\n"
                                     : "  damaged: message %d is not whole\n",
                   count + 1);
       return false;
@@ -77,18 +93,19 @@ bool Dump(const char* path) {
     size_t textStart = at + used;
     size_t nul = data.find('\0', textStart);
     if (nul == std::string::npos) {
-      std::printf("  damaged: the text of message %d has no end\n", count + 1);
+      Out("  damaged: the text of message %d has no end\n", count + 1);
       return false;
     }
     ++count;
-    std::printf("\n  Message %d: %u/%u -> %u/%u  [%s]  cost %u\n", count, m.OrigNet, m.OrigNode,
+    Out("\n  Message %d: %u/%u -> %u/%u  [%s]  cost %u\n", count, m.OrigNet, m.OrigNode,
                 m.DestNet, m.DestNode, Attributes(m.Attr).c_str(), m.Cost);
-    std::printf("    Date:    %s\n", FieldText(m.Date, 20).c_str());
-    std::printf("    From:    %s\n", FieldText(m.From, 36).c_str());
-    std::printf("    To:      %s\n", FieldText(m.Too, 36).c_str());
-    std::printf("    Subject: %s\n", FieldText(m.Subject, 72).c_str());
-    std::printf("    Text (%zu bytes):\n    %s\n", nul - textStart,
-                Visible(data.substr(textStart, nul - textStart)).c_str());
+    Out("    Date:    %s\n", FieldText(m.Date, 20).c_str());
+    Out("    From:    %s\n", FieldText(m.From, 36).c_str());
+    Out("    To:      %s\n", FieldText(m.Too, 36).c_str());
+    Out("    Subject: %s\n", FieldText(m.Subject, 72).c_str());
+    Out("    Text (%zu bytes):\n    ", nul - textStart);
+    ConsoleWrite(Visible(data.substr(textStart, nul - textStart)));
+    ConsoleLine();
     at = nul + 1;
   }
 }
@@ -101,6 +118,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool ok = true;
-  for (int i = 1; i < argc; ++i) ok = Dump(argv[i]) && ok;
+  try {
+    for (int i = 1; i < argc; ++i) ok = Dump(argv[i]) && ok;
+    ConsoleFlush();
+  } catch (const FatalError& e) {
+    return 3;  // the listing could not be written
+  }
   return ok ? 0 : 1;
 }
