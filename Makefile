@@ -3,9 +3,9 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all test demo install uninstall clean sanitize
+.PHONY: all deps test demo install uninstall clean sanitize
 
-all:
+all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -19,6 +19,9 @@ sanitize:
 
 demo: all
 	sh example/demo.sh $(BUILD)
+
+deps:
+	@sh tools/install-deps.sh
 
 install: all
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
