@@ -148,7 +148,7 @@ bool IsPacket(const std::string& name) {
 class Gate {
  public:
   Sandbox box;
-  ConfigSpec cfg;
+  ConfigParts cfg;
   std::string outRel = "out";  // the feed's outbound directory
   std::string cwdRel = "cwd";  // the run's current directory
 

@@ -34,9 +34,9 @@ const std::vector<std::string> kIncomplete = {
 
 TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
   using Make = std::function<void(const Sandbox&)>;
-  auto cfg = [](std::function<void(ConfigSpec&)> edit) -> Make {
+  auto cfg = [](std::function<void(ConfigParts&)> edit) -> Make {
     return [edit](const Sandbox& box) {
-      ConfigSpec c = DefaultConfig(box);
+      ConfigParts c = DefaultConfig(box);
       edit(c);
       box.Write("cfg/NMGATE.CFG", ConfigText(c));
     };
@@ -45,7 +45,7 @@ TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
     return [text](const Sandbox& box) { box.Write("cfg/NMGATE.CFG", At(box, text)); };
   };
   auto feeds = [](int n) {
-    return [n](ConfigSpec& c) {
+    return [n](ConfigParts& c) {
       FeedCfg f = c.Feeds[0];
       c.Feeds.clear();
       for (int i = 1; i <= n; ++i) {
@@ -64,15 +64,15 @@ TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
       {"no file", [](const Sandbox&) {}, 255, kMissing},
       {"a directory", [](const Sandbox& b) { b.MakeDir("cfg/NMGATE.CFG"); }, 255, kMissing},
       {"nested BEGIN",
-       cfg([](ConfigSpec& c) { c.Feeds[0].Extra = {"BEGIN"}; }),
+       cfg([](ConfigParts& c) { c.Feeds[0].Extra = {"BEGIN"}; }),
        245,
        {"Error: BEGIN out of sequence! Nested BEGINs not allowed!!"}},
       {"END first",
-       cfg([](ConfigSpec& c) { c.Extra = {"END"}; }),
+       cfg([](ConfigParts& c) { c.Extra = {"END"}; }),
        245,
        {"Error: END out of sequence! Can't END before BEGIN!!"}},
-      {"no SYSOP", cfg([](ConfigSpec& c) { c.Sysop.clear(); }), 254, kIncomplete},
-      {"no FTPIN", cfg([](ConfigSpec& c) { c.FtpIn.clear(); }), 254, kIncomplete},
+      {"no SYSOP", cfg([](ConfigParts& c) { c.Sysop.clear(); }), 254, kIncomplete},
+      {"no FTPIN", cfg([](ConfigParts& c) { c.FtpIn.clear(); }), 254, kIncomplete},
       {"no FTPFEED",
        raw("SYSOP A B\r\nADDRESS 2:250/123.0\r\nLOGFILE @/cfg/gate.log\r\nNETDIR @/net\r\n"
            "FTPIN /in\r\nBEGIN\r\nFTPOUT @/out\r\nEND\r\n"),
@@ -83,19 +83,19 @@ TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
       {"only odd bytes", raw(std::string("\0\0\xFF\xFE\r\n\xFF", 7) + std::string(400, '\xFF')),
        254, kIncomplete},
       {"address part too big",
-       cfg([](ConfigSpec& c) { c.Address = "2:250/32768.0"; }),
+       cfg([](ConfigParts& c) { c.Address = "2:250/32768.0"; }),
        254,
        {"Error: Address part out of range (0..32767): \"ADDRESS 2:250/32768.0\""}},
       {"address part far too big",
-       cfg([](ConfigSpec& c) { c.Address = "2:4294967296/1.0"; }),
+       cfg([](ConfigParts& c) { c.Address = "2:4294967296/1.0"; }),
        254,
        {"Error: Address part out of range (0..32767): \"ADDRESS 2:4294967296/1.0\""}},
       {"negative feed net",
-       cfg([](ConfigSpec& c) { c.Feeds[0].FtpFeed = "2:-1/99.0"; }),
+       cfg([](ConfigParts& c) { c.Feeds[0].FtpFeed = "2:-1/99.0"; }),
        254,
        {"Error: Address part out of range (0..32767): \"FTPFEED 2:-1/99.0\""}},
       {"USING point too big",
-       cfg([](ConfigSpec& c) { c.Feeds[0].Using = "2:250/123.99999"; }),
+       cfg([](ConfigParts& c) { c.Feeds[0].Using = "2:250/123.99999"; }),
        254,
        {"Error: Address part out of range (0..32767): \"FTPFEED 2:250/99.0 USING "
         "2:250/123.99999\""}},
@@ -125,7 +125,7 @@ TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
 
 TEST(ConfigRun, WarningsLeaveTheRunGoing) {
   Sandbox box;
-  ConfigSpec c = DefaultConfig(box);
+  ConfigParts c = DefaultConfig(box);
   c.Address = "2:250/123";
   c.Feeds[0].FtpFeed = "2:250/99";
   c.Feeds[0].Using = "2:250/124";

@@ -240,7 +240,7 @@ TEST(CrashmailToss, EveryExportedMessageArrivesIntact) {
   for (const char* d : {"out2", "out3", "files"}) box.MakeDir(d);
   box.Write("files/NOTES.TXT", "notes for the point\n");
 
-  ConfigSpec cfg = DefaultConfig(box);
+  ConfigParts cfg = DefaultConfig(box);
   cfg.Feeds[0].Extra = {"PASSWORD Secret12", "SEND_CRASH"};
   cfg.Feeds.push_back(FeedCfg{"1:100/5.0", "", box.Path("out2"), {"ROUTE-FOR 1:ALL"}});
   cfg.Feeds.push_back(FeedCfg{"2:250/123.7", "2:250/123.0", box.Path("out3"), {}});
@@ -392,7 +392,7 @@ TEST(CrashmailToss, NetmailWrittenByCrashmailIsExported) {
     EXPECT_NE(s.Text.find("\x01MSGID: "), std::string::npos);
   }
 
-  ConfigSpec cfg = DefaultConfig(box);
+  ConfigParts cfg = DefaultConfig(box);
   cfg.Feeds[0].Extra = {"ROUTE-FOR ALL"};
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
   std::map<std::string, std::string> before;

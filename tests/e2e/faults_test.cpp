@@ -130,7 +130,7 @@ std::string MarkedBytes(const ScenarioMsg& s) {
 }
 
 void Stage(const Sandbox& box) {
-  ConfigSpec c = DefaultConfig(box);
+  ConfigParts c = DefaultConfig(box);
   c.Feeds.clear();
   for (int feed = 1; feed <= 2; ++feed) {
     FeedCfg f;

@@ -200,7 +200,7 @@ uint16_t WordAt(const std::string& bytes, size_t offset) {
                                (static_cast<unsigned char>(bytes.at(offset + 1)) << 8));
 }
 
-std::string ConfigText(const ConfigSpec& c) {
+std::string ConfigText(const ConfigParts& c) {
   std::string t;
   auto line = [&](const std::string& s) { t += s + "\r\n"; };
   line("; NMGATE test configuration");
@@ -220,8 +220,8 @@ std::string ConfigText(const ConfigSpec& c) {
   return t;
 }
 
-ConfigSpec DefaultConfig(const Sandbox& box) {
-  ConfigSpec c;
+ConfigParts DefaultConfig(const Sandbox& box) {
+  ConfigParts c;
   c.LogFile = box.Path("cfg/gate.log");
   c.NetDir = box.Path("net");
   FeedCfg f;

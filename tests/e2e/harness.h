@@ -87,7 +87,7 @@ struct FeedCfg {
 
 // A configuration file: SYSOP, ADDRESS, LOGFILE, NETDIR, FTPIN and the
 // feed blocks, plus extra global lines before the blocks.
-struct ConfigSpec {
+struct ConfigParts {
   std::string Sysop = "Pat Example";
   std::string Address = "2:250/123.0";
   std::string LogFile;   // absolute path
@@ -98,8 +98,8 @@ struct ConfigSpec {
 };
 
 // The configuration file's text (CR LF lines).
-std::string ConfigText(const ConfigSpec& c);
+std::string ConfigText(const ConfigParts& c);
 
 // A configuration for this sandbox with one feed 2:250/99.0 into out/:
 // log cfg/gate.log, netmail net/.
-ConfigSpec DefaultConfig(const Sandbox& box);
+ConfigParts DefaultConfig(const Sandbox& box);

@@ -164,7 +164,7 @@ inline FeedCfg Feed(const Sandbox& box, const std::string& address, const std::s
 // The configuration of a sandbox with the given feeds, written to
 // cfg/NMGATE.CFG.
 inline void WriteConfig(const Sandbox& box, const std::vector<FeedCfg>& feeds) {
-  ConfigSpec c = DefaultConfig(box);
+  ConfigParts c = DefaultConfig(box);
   c.Feeds = feeds;
   box.Write("cfg/NMGATE.CFG", ConfigText(c));
 }

@@ -33,7 +33,7 @@ class Routing : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(Routing, PicksTheFeedOrLeavesTheMessageAlone) {
   const RouteCase& c = GetParam();
   Sandbox box;
-  ConfigSpec cfg = DefaultConfig(box);
+  ConfigParts cfg = DefaultConfig(box);
   cfg.Feeds.clear();
   for (size_t i = 0; i < c.Feeds.size(); ++i) {
     const std::string out = "out" + std::to_string(i + 1);

@@ -48,7 +48,7 @@ std::string FeedRow(int n) {
 
 TEST(Summary, NewLogThenEveryRowWithItsMark) {
   Sandbox box;
-  ConfigSpec c = DefaultConfig(box);
+  ConfigParts c = DefaultConfig(box);
   c.Feeds[0].Using = "2:250/123.1";
   c.Feeds[0].Extra = {"FTPIN /srv/in/uplink", "SEND_IMM", "SEND_CRASH", "IGNORE_DIR"};
   box.Write("cfg/NMGATE.CFG", ConfigText(c));
@@ -125,7 +125,7 @@ TEST(Summary, FeedListStopsAtTheFirstUndefinedEntry) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Sandbox box;
-    ConfigSpec c = DefaultConfig(box);
+    ConfigParts c = DefaultConfig(box);
     c.FtpIn.clear();  // no global inbound row
     c.Feeds.clear();
     std::string blocks;
@@ -215,7 +215,7 @@ TEST(Summary, FatalErrorWhileTheLogIsSetUpLeavesNoReport) {
     SCOPED_TRACE(k.logFile);
     if (std::string(k.logFile) == "/dev/full" && ::access("/dev/full", W_OK) != 0) continue;
     Sandbox box;
-    ConfigSpec c = DefaultConfig(box);
+    ConfigParts c = DefaultConfig(box);
     c.LogFile = k.logFile[0] == '@' ? box.Path() + (k.logFile + 1) : k.logFile;
     box.Write("cfg/NMGATE.CFG", ConfigText(c));
     box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
