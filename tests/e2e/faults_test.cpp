@@ -5,9 +5,11 @@
 // files from.
 //
 // The program is run with a preloaded library (faultshim.c) that counts its
-// file operations inside the sandbox and makes the k-th one fail with an
-// errno, or kills the process there.  A clean counting run gives the number
-// N of operations; every k from 1 to N is then tried on a fresh sandbox.
+// file operations inside the sandbox (opening, reading, writing, syncing,
+// renaming and deleting files, stat calls, and listing the netmail folder
+// entry by entry) and makes the k-th one fail with an errno, or kills the
+// process there.  A clean counting run gives the number N of operations;
+// every k from 1 to N is then tried on a fresh sandbox.
 //
 // What may happen to a message in one run, and nothing else:
 //   - it stays byte for byte as it was in the netmail folder; it may then have

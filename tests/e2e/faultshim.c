@@ -12,10 +12,18 @@
  *                         (decimal) when the process exits normally
  *
  * Counted: open, openat, read, write, pwrite, close, fsync, fdatasync,
- * ftruncate, unlink, rename, renameat2, link, and syscall(SYS_renameat2).
- * A close that is made to fail still releases the descriptor, as Linux does.
+ * ftruncate, unlink, rename, renameat2, link, syscall(SYS_renameat2);
+ * stat, lstat, fstat, fstatat (and the older __xstat, __lxstat, __fxstat,
+ * __fxstatat entry points); opendir, and readdir and closedir on a directory
+ * stream opened from the tree.  Every readdir call counts, the one that
+ * finds the end of the directory included, so a listing of n entries is n + 1
+ * operations.  A readdir that is made to fail returns NULL with errno set and
+ * leaves the stream where it was; an opendir, NULL with errno set.  A close or
+ * closedir that is made to fail still releases the descriptor or stream, as
+ * Linux does.
  */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -24,6 +32,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -239,4 +248,138 @@ long syscall(long number, ...) {
   }
   long (*real)(long, ...) = (long (*)(long, ...))Next("syscall");
   return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
+/* The stat family.  A path counts as for open; fstat counts on a descriptor
+ * opened from the tree; fstatat with an empty path and AT_EMPTY_PATH is an
+ * fstat of its descriptor. */
+static int AtCounted(int dirfd, const char* path, int flags) {
+  if (path && path[0] == '\0' && (flags & AT_EMPTY_PATH)) return Tracked(dirfd);
+  if (dirfd == AT_FDCWD || (path && path[0] == '/')) return InTree(path);
+  return Tracked(dirfd);
+}
+
+static int PathStat(const char* name, const char* path, struct stat* st) {
+  if (InTree(path) && Step() != 0) return -1;
+  int (*real)(const char*, struct stat*) = (int (*)(const char*, struct stat*))Next(name);
+  return real(path, st);
+}
+int stat(const char* path, struct stat* st) { return PathStat("stat", path, st); }
+int stat64(const char* path, struct stat64* st) {
+  return PathStat("stat64", path, (struct stat*)st);
+}
+int lstat(const char* path, struct stat* st) { return PathStat("lstat", path, st); }
+int lstat64(const char* path, struct stat64* st) {
+  return PathStat("lstat64", path, (struct stat*)st);
+}
+
+static int FdStat(const char* name, int fd, struct stat* st) {
+  if (Tracked(fd) && Step() != 0) return -1;
+  int (*real)(int, struct stat*) = (int (*)(int, struct stat*))Next(name);
+  return real(fd, st);
+}
+int fstat(int fd, struct stat* st) { return FdStat("fstat", fd, st); }
+int fstat64(int fd, struct stat64* st) { return FdStat("fstat64", fd, (struct stat*)st); }
+
+static int AtStat(const char* name, int dirfd, const char* path, struct stat* st, int flags) {
+  if (AtCounted(dirfd, path, flags) && Step() != 0) return -1;
+  int (*real)(int, const char*, struct stat*, int) =
+      (int (*)(int, const char*, struct stat*, int))Next(name);
+  return real(dirfd, path, st, flags);
+}
+int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+  return AtStat("fstatat", dirfd, path, st, flags);
+}
+int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
+  return AtStat("fstatat64", dirfd, path, (struct stat*)st, flags);
+}
+
+/* The versioned entry points that programs built against an older C library
+ * call instead. */
+static int XPathStat(const char* name, int ver, const char* path, struct stat* st) {
+  if (InTree(path) && Step() != 0) return -1;
+  int (*real)(int, const char*, struct stat*) =
+      (int (*)(int, const char*, struct stat*))Next(name);
+  return real(ver, path, st);
+}
+int __xstat(int ver, const char* path, struct stat* st) {
+  return XPathStat("__xstat", ver, path, st);
+}
+int __xstat64(int ver, const char* path, struct stat64* st) {
+  return XPathStat("__xstat64", ver, path, (struct stat*)st);
+}
+int __lxstat(int ver, const char* path, struct stat* st) {
+  return XPathStat("__lxstat", ver, path, st);
+}
+int __lxstat64(int ver, const char* path, struct stat64* st) {
+  return XPathStat("__lxstat64", ver, path, (struct stat*)st);
+}
+static int XFdStat(const char* name, int ver, int fd, struct stat* st) {
+  if (Tracked(fd) && Step() != 0) return -1;
+  int (*real)(int, int, struct stat*) = (int (*)(int, int, struct stat*))Next(name);
+  return real(ver, fd, st);
+}
+int __fxstat(int ver, int fd, struct stat* st) { return XFdStat("__fxstat", ver, fd, st); }
+int __fxstat64(int ver, int fd, struct stat64* st) {
+  return XFdStat("__fxstat64", ver, fd, (struct stat*)st);
+}
+static int XAtStat(const char* name, int ver, int dirfd, const char* path, struct stat* st,
+                   int flags) {
+  if (AtCounted(dirfd, path, flags) && Step() != 0) return -1;
+  int (*real)(int, int, const char*, struct stat*, int) =
+      (int (*)(int, int, const char*, struct stat*, int))Next(name);
+  return real(ver, dirfd, path, st, flags);
+}
+int __fxstatat(int ver, int dirfd, const char* path, struct stat* st, int flags) {
+  return XAtStat("__fxstatat", ver, dirfd, path, st, flags);
+}
+int __fxstatat64(int ver, int dirfd, const char* path, struct stat64* st, int flags) {
+  return XAtStat("__fxstatat64", ver, dirfd, path, (struct stat*)st, flags);
+}
+
+/* Directory streams opened from the tree.  The C library opens and reads
+ * the directory's descriptor inside, so the stream itself is what counts. */
+#define MAX_DIRS 64
+static DIR* trackedDirs[MAX_DIRS];
+
+static int DirSlot(DIR* d) {
+  for (int i = 0; d && i < MAX_DIRS; ++i)
+    if (trackedDirs[i] == d) return i;
+  return -1;
+}
+
+DIR* opendir(const char* path) {
+  int counted = InTree(path);
+  if (counted && Step() != 0) return NULL;
+  DIR* (*real)(const char*) = (DIR * (*)(const char*)) Next("opendir");
+  DIR* d = real(path);
+  if (counted && d)
+    for (int i = 0; i < MAX_DIRS; ++i)
+      if (!trackedDirs[i]) {
+        trackedDirs[i] = d;
+        break;
+      }
+  return d;
+}
+
+static void* ReadVia(const char* name, DIR* d) {
+  if (DirSlot(d) >= 0 && Step() != 0) return NULL;
+  void* (*real)(DIR*) = (void* (*)(DIR*))Next(name);
+  return real(d);
+}
+struct dirent* readdir(DIR* d) { return (struct dirent*)ReadVia("readdir", d); }
+struct dirent64* readdir64(DIR* d) { return (struct dirent64*)ReadVia("readdir64", d); }
+
+int closedir(DIR* d) {
+  int (*real)(DIR*) = (int (*)(DIR*))Next("closedir");
+  int slot = DirSlot(d);
+  if (slot < 0) return real(d);
+  trackedDirs[slot] = NULL;
+  if (Step() != 0) {
+    int saved = errno;
+    real(d);
+    errno = saved;
+    return -1;
+  }
+  return real(d);
 }
