@@ -43,12 +43,11 @@ std::string Value(const std::string& line, int start, int count = 1) {
 // One address part: a number outside 0..32767 cannot be stored, however
 // many digits it has.
 uint16_t AddressPart(const std::string& text, const std::string& line) {
-  int64_t v;
-  if (!ReadNumber(text, v)) {
-    if (OversizedNumber(text)) Refuse("Address part out of range (0..32767)", line);
-    return 0;
-  }
-  if (v < 0 || v > 32767) Refuse("Address part out of range (0..32767)", line);
+  int64_t v = 0;
+  NumberText kind = ParseNumber(text, v);
+  if (kind == NumberText::None) return 0;
+  if (kind == NumberText::TooLarge || v < 0 || v > 32767)
+    Refuse("Address part out of range (0..32767)", line);
   return static_cast<uint16_t>(v);
 }
 
@@ -156,11 +155,11 @@ void ReadConfigText(std::string_view text, const std::string& shownPath) {
       ++feed;
       if (feed <= MAXFEEDS) AddressRec[feed] = FeedRec{};
     } else if (key == "FTPIN") {
-      std::string path = TrimPath(Value(line, 2)).substr(0, 242);
+      const std::string path = TrimPath(Value(line, 2));
       if (FeedBegin)
-        f.FTPInPath = path;
+        f.FTPInPath = path.substr(0, 242);
       else
-        FTPInPath = TrimPath(Value(line, 2));
+        FTPInPath = path;
       seen.FTPIn = true;
     } else if (!FeedBegin) {
       continue;  // the remaining keywords act only inside a feed block
@@ -176,8 +175,7 @@ void ReadConfigText(std::string_view text, const std::string& shownPath) {
                   f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
       bool using_ = false;
       for (int w = 2, n = WordCnt(line); w <= n; ++w) {
-        std::string word = UpCaseStr(ExtractWords(w, 1, line));
-        word = Trim(word);
+        const std::string word = UpCaseStr(WordStr(line, w));
         if (word == "USING" || word == "USE_AKA") using_ = true;
       }
       if (using_) {

@@ -20,10 +20,12 @@ bool AllAfter(std::string_view t, char sep) {
 // One pattern part as a rule field: a number must lie in -1..32767; a text
 // that is no number stores 0.
 bool PatternPart(const std::string& text, int32_t& out) {
-  int64_t v;
-  if (text.empty() || !ReadNumber(text, v)) {
+  int64_t v = 0;
+  NumberText kind = ParseNumber(text, v);
+  if (kind == NumberText::TooLarge) return false;
+  if (kind == NumberText::None) {
     out = 0;
-    return !OversizedNumber(text);
+    return true;
   }
   if (v < -1 || v > 32767) return false;
   out = static_cast<int32_t>(v);
@@ -89,21 +91,6 @@ void AddRouteLine(std::vector<RouteRec>& rules, std::string_view line, uint16_t 
   }
 }
 
-bool OversizedNumber(std::string_view t) {
-  size_t i = 0;
-  while (i < t.size() && t[i] == ' ') ++i;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  const bool hex = i < t.size() && t[i] == '$';
-  if (hex) ++i;
-  if (i >= t.size()) return false;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    const bool digit = (c >= '0' && c <= '9') ||
-                       (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
-    if (!digit) return false;
-  }
-  return true;
-}
 
 bool RuleMatches(const RouteRec& r, uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
   auto field = [](int32_t pattern, uint16_t v) {

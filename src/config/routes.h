@@ -21,10 +21,6 @@ std::optional<std::string> ExpandPattern(std::string_view word, uint16_t zone, u
 void AddRouteLine(std::vector<RouteRec>& rules, std::string_view line, uint16_t zone,
                   uint16_t net);
 
-// True when text has the form of a number: blanks, an optional sign, then
-// decimal digits or "$" and hex digits.  Such a text that the number reader
-// refuses has too many digits: a value far out of range, not "no number".
-bool OversizedNumber(std::string_view t);
 
 // True when the rule's pattern matches the destination.
 bool RuleMatches(const RouteRec& r, uint16_t zone, uint16_t net, uint16_t node, uint16_t point);

@@ -10,6 +10,12 @@
 #include "platform/fault.h"
 #include "platform/file.h"
 
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool Exist(const std::string& Filename) {
   if (Filename.empty()) return false;
   return TheDisk().Exists(Filename);
@@ -50,12 +56,6 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
   return -1;
 }
 
-std::string DirOf(const std::string& target) {
-  size_t slash = target.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return target.substr(0, slash);
-}
 
 }  // namespace
 
@@ -118,7 +118,7 @@ int CopyFile(const std::string& SourceFile, const std::string& TargetFile, bool 
     disk.Unlink(temp);
     return 3;
   }
-  disk.SyncDir(DirOf(TargetFile));  // best effort: the file is in place already
+  disk.SyncDir(DirectoryOf(TargetFile));  // best effort: the file is in place already
   return 0;
 }
 

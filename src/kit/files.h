@@ -7,6 +7,9 @@
 // True when a directory entry of that name exists, of any kind.
 bool Exist(const std::string& Filename);
 
+// The directory that holds a path, for opening it: "." for a bare name.
+std::string DirectoryOf(const std::string& path);
+
 // Copies SourceFile's contents to TargetFile and returns a status:
 // 0 copied; 1 the names are equal (nothing copied); 2 the source cannot be
 // opened for reading or is not a regular file; 3 the target cannot be

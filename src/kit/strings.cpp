@@ -43,10 +43,10 @@ int WordCnt(std::string_view Str) {
 
 std::string Int_to_Str(int64_t Number) { return std::to_string(Number); }
 
-bool ReadNumber(std::string_view S, int64_t& Value) {
+NumberText ParseNumber(std::string_view S, int64_t& Value) {
   size_t i = 0;
   while (i < S.size() && S[i] == ' ') ++i;
-  if (i >= S.size()) return false;
+  if (i >= S.size()) return NumberText::None;
   bool negative = false;
   if (S[i] == '+' || S[i] == '-') {
     negative = S[i] == '-';
@@ -57,8 +57,9 @@ bool ReadNumber(std::string_view S, int64_t& Value) {
     hex = true;
     ++i;
   }
-  if (i >= S.size()) return false;
+  if (i >= S.size()) return NumberText::None;
   uint64_t v = 0;
+  bool tooLarge = false;
   for (; i < S.size(); ++i) {
     char c = S[i];
     int d;
@@ -69,13 +70,20 @@ bool ReadNumber(std::string_view S, int64_t& Value) {
     else if (hex && c >= 'A' && c <= 'F')
       d = c - 'A' + 10;
     else
-      return false;
-    v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
-    if (v > 0xFFFFFFFFull) return false;
+      return NumberText::None;
+    if (!tooLarge) {
+      v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+      tooLarge = v > 0xFFFFFFFFull;
+    }
   }
-  if (!hex && v > (negative ? 2147483648ull : 2147483647ull)) return false;
+  if (tooLarge || (!hex && v > (negative ? 2147483648ull : 2147483647ull)))
+    return NumberText::TooLarge;
   Value = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
-  return true;
+  return NumberText::Fits;
+}
+
+bool ReadNumber(std::string_view S, int64_t& Value) {
+  return ParseNumber(S, Value) == NumberText::Fits;
 }
 
 int16_t Str_to_Int(std::string_view Str) {

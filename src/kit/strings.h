@@ -16,9 +16,16 @@ int WordCnt(std::string_view Str);
 // Decimal digits with a leading "-" for a negative number.
 std::string Int_to_Str(int64_t Number);
 
-// Reads a number as the number reader of the helpers does, without cutting it to 16 bits: true and
-// the value when S is an optional sign and decimal digits (or "$" and hex
-// digits) after leading blanks, fitting in 32 bits; false otherwise.
+// What a text holds as a number: an optional sign and decimal digits (or
+// "$" and hex digits) after leading blanks, nothing after them.
+enum class NumberText { None, Fits, TooLarge };
+
+// Reads such a number: Fits and its value when it fits in 32 bits (signed,
+// for decimal); TooLarge when it has more digits than that; None when the
+// text is no number.
+NumberText ParseNumber(std::string_view S, int64_t& Value);
+
+// True and the value when ParseNumber gives Fits.
 bool ReadNumber(std::string_view S, int64_t& Value);
 
 // 0 for an empty text, otherwise the low 16 bits, signed, of the number

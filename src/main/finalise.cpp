@@ -17,22 +17,12 @@
 #include "platform/fault.h"
 #include "platform/file.h"
 
-namespace {
-
-std::string DirOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
 int PlacePacket(const std::string& TmpPktFN, const std::string& OutPktFN) {
   Disk& disk = TheDisk();
   // Same file system: one rename that refuses an existing name, so a crash
   // at any moment leaves the packet in exactly one place.
   if (disk.RenameNoReplace(TmpPktFN, OutPktFN) == 0) {
-    disk.SyncDir(DirOf(OutPktFN));
+    disk.SyncDir(DirectoryOf(OutPktFN));
     return 0;
   }
   if (errno == EEXIST) return 9;

@@ -3,11 +3,7 @@
 
 #include "kit/strings.h"
 
-int16_t StrToNum(std::string_view S) {
-  int64_t v;
-  if (!ReadNumber(S, v)) return 0;
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFF));
-}
+int16_t StrToNum(std::string_view S) { return Str_to_Int(S); }
 
 std::string IntStr(int64_t N, int W) {
   if (W > 10) W = 10;

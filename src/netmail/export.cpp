@@ -29,26 +29,16 @@ const std::string Arrow = " \x10 ";
 // The largest packed message that is appended with a single write.
 constexpr size_t WholeAppend = 1 << 20;
 
-// The Via line that ends every packed message, its closing NUL included.
-// Only its date stamp changes during a run, once a second.
-const std::string& ViaLine() {
-  static std::string via, stamp;
-  static size_t stampAt = 0;
-  if (via.empty()) {
-    via = "\r\x01Via NMGATE v0.82\xE1  ";
-    via += IntStr(Zone, 0) + ":" + IntStr(Net, 0) + "/" + IntStr(Node, 0) + "." + IntStr(Point, 0);
-    via += " on ";
-    stampAt = via.size();
-  }
-  std::string now = MsgDateStamp();
-  if (now != stamp) {
-    stamp = now;
-    via.resize(stampAt);
-    via += stamp;
-    via += "\n\r";
-    via.push_back('\0');
-  }
-  return via;
+// Appends the Via line that ends every packed message, its closing NUL
+// included: this system's address and the date and time.
+void AppendViaLine(std::string& out) {
+  static const std::string head = "\r\x01Via NMGATE v0.82\xE1  " + IntStr(Zone, 0) + ":" +
+                                  IntStr(Net, 0) + "/" + IntStr(Node, 0) + "." + IntStr(Point, 0) +
+                                  " on ";
+  out += head;
+  out += MsgDateStamp();
+  out += "\n\r";
+  out.push_back('\0');
 }
 
 // Cuts a temporary packet back to the length it had before a message whose
@@ -119,7 +109,7 @@ void NetmailScan::PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreTe
       moreText = n == TextBufSize;
     }
     trim.Finish();
-    out += ViaLine();
+    AppendViaLine(out);
     pkt.Write(out);
     written += static_cast<int64_t>(out.size());
     pkt.Close();

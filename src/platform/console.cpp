@@ -95,15 +95,20 @@ void ConsoleFlush() {
   WriteAll(STDOUT_FILENO, data.data(), data.size());
 }
 
+// A terminal shows every line at once; a file or pipe gets it in blocks.
+static void FlushWhenDue() {
+  if (Mode().Terminal || Pending().size() >= 8192) ConsoleFlush();
+}
+
 void ConsoleWrite(std::string_view bytes) {
   Append(bytes);
-  if (Mode().Terminal || Pending().size() >= 8192) ConsoleFlush();
+  FlushWhenDue();
 }
 
 void ConsoleLine(std::string_view bytes) {
   Append(bytes);
   Append("\n");
-  if (Mode().Terminal || Pending().size() >= 8192) ConsoleFlush();
+  FlushWhenDue();
 }
 
 void Beep() {

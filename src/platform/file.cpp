@@ -31,27 +31,22 @@ size_t FileHandle::Read(void* buf, size_t len, CallSite where) {
   return got;
 }
 
-void FileHandle::Write(std::string_view bytes, CallSite where) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = TheDisk().Write(fd_, p, left);
-    if (n < 0) FatalErrno(errno, IoKind::Write, where);
-    if (n == 0) FatalErrno(ENOSPC, IoKind::Write, where);
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+void FileHandle::Write(std::string_view bytes, CallSite where) { WriteAll(bytes, -1, where); }
 
 void FileHandle::WriteAt(std::string_view bytes, long long at, CallSite where) {
+  WriteAll(bytes, at, where);
+}
+
+void FileHandle::WriteAll(std::string_view bytes, long long at, CallSite where) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = TheDisk().PWrite(fd_, p, left, static_cast<off_t>(at));
+    ssize_t n = at < 0 ? TheDisk().Write(fd_, p, left)
+                       : TheDisk().PWrite(fd_, p, left, static_cast<off_t>(at));
     if (n < 0) FatalErrno(errno, IoKind::Write, where);
     if (n == 0) FatalErrno(ENOSPC, IoKind::Write, where);
     p += n;
-    at += n;
+    if (at >= 0) at += n;
     left -= static_cast<size_t>(n);
   }
 }

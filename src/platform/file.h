@@ -42,6 +42,9 @@ class FileHandle {
   void Close(CallSite where = {});
 
  private:
+  // Writes every byte, at the file position (at < 0) or at the offset.
+  void WriteAll(std::string_view bytes, long long at, CallSite where);
+
   int fd_ = -1;
 };
 
