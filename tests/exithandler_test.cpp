@@ -2,6 +2,8 @@
 // the report appended to NMGATE.ERR.
 #include <gtest/gtest.h>
 
+#include "scratch_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,9 +105,7 @@ TEST(LocationText, TwoGroupsOfFourUpperCaseHexDigits) {
 class MyExitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nmgate-exit-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = MakeScratchDir("exit");
     savedLog_ = LogFile;
     savedPath_ = DefaultPath;
     DefaultPath = dir_ + "/";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
@@ -54,9 +56,7 @@ TEST(FolderTest, MessageNumberOfAName) {
 class FolderScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nmgate-folder-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = MakeScratchDir("folder");
     saved_ = NetPath;
     NetPath = dir_;
   }

@@ -1,6 +1,8 @@
 // Activity log lines and console status lines.
 #include <gtest/gtest.h>
 
+#include "scratch_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,9 +63,7 @@ TEST(LogLine, CutAt255Characters) {
 class OutlogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nmgate-log-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = MakeScratchDir("log");
     saved_ = LogFile;
   }
   void TearDown() override {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -469,9 +471,7 @@ TEST_F(ReadConfigTest, PointFeedsWithTheSamePointGetTheirOwnNames) {
 class ReadConfigFileTest : public ReadConfigTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nmgate-readconfig-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = MakeScratchDir("readconfig");
     savedPath_ = DefaultPath;
     savedName_ = ConfigFName;
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,9 +51,7 @@ std::string ExpectedHeader(const std::string& clockBytes, const std::string& pas
 class TempPktTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nmgate-temppkt-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = MakeScratchDir("temppkt");
     savedLog_ = LogFile;
     LogFile = dir_ + "/TEST.LOG";
     WriteAll(LogFile, "");

@@ -10,20 +10,7 @@
 
 namespace {
 
-const std::vector<std::string> kStart = {
-    "",
-    "NMGATE - v0.82\xE1",
-    "Compiled: July 25, 1996",
-    "",
-    "Obtaining configuration information ...",
-    "",
-};
 
-// "@" stands for the sandbox's root.
-std::string At(const Sandbox& box, std::string s) {
-  for (size_t p; (p = s.find('@')) != std::string::npos;) s.replace(p, 1, box.Path());
-  return s;
-}
 
 const std::vector<std::string> kMissing = {
     "", "@/cfg/NMGATE.CFG file is missing!",

@@ -11,15 +11,6 @@ namespace {
 
 const std::string kArrow = " \x10 ";
 
-// The one packet in an outbound directory (its name through `name`).
-std::string OnlyPacket(const Sandbox& box, const std::string& dir, std::string* name = nullptr) {
-  std::vector<std::string> names = box.List(dir);
-  EXPECT_EQ(names.size(), 1u) << dir << " holds " << names.size() << " entries";
-  if (names.size() != 1) return "";
-  if (name) *name = names[0];
-  return box.Read(dir + "/" + names[0]);
-}
-
 // The expected packet of the default feed 2:250/99.0 (no password, this
 // system's primary address 2:250/123.0 as origin).
 std::string DefaultFeedPacket(const std::string& messages) {

@@ -16,12 +16,6 @@ size_t CountOf(const std::string& hay, const std::string& needle) {
   return n;
 }
 
-std::string OnlyPacket(const Sandbox& box) {
-  std::vector<std::string> names = box.List("out");
-  EXPECT_EQ(names.size(), 1u);
-  return names.size() == 1 ? box.Read("out/" + names[0]) : "";
-}
-
 struct FolderCase {
   const char* Name;
   std::vector<std::string> Messages;  // stored messages, all for the feed

@@ -17,6 +17,20 @@
 #define NMGATE_BINARY "nmgate"
 #endif
 
+const std::vector<std::string> kStart = {
+    "", "NMGATE - v0.82\xE1", "Compiled: July 25, 1996", "", "Obtaining configuration information ...", "",
+};
+
+std::string At(const Sandbox& box, std::string s) {
+  for (size_t p; (p = s.find('@')) != std::string::npos;) s.replace(p, 1, box.Path());
+  return s;
+}
+
+std::vector<std::string> At(const Sandbox& box, std::vector<std::string> v) {
+  for (std::string& s : v) s = At(box, s);
+  return v;
+}
+
 std::string NmgateBinary() {
   const char* over = std::getenv("NMGATE_BIN");
   return over && *over ? over : NMGATE_BINARY;

@@ -44,6 +44,14 @@ class Sandbox {
   std::string root_;
 };
 
+// The console lines every run begins with: the banner, then the heading of
+// the configuration reading.
+extern const std::vector<std::string> kStart;
+
+// s, or each line of v, with every "@" replaced by the sandbox's root.
+std::string At(const Sandbox& box, std::string s);
+std::vector<std::string> At(const Sandbox& box, std::vector<std::string> v);
+
 // The path of the built program.
 std::string NmgateBinary();
 

@@ -176,4 +176,14 @@ inline RunResult RunGate(const Sandbox& box, std::vector<std::string> args = {},
   return box.Run(args, "cwd", start);
 }
 
+// The one packet in an outbound directory (its name through `name`).
+inline std::string OnlyPacket(const Sandbox& box, const std::string& dir = "out",
+                              std::string* name = nullptr) {
+  std::vector<std::string> names = box.List(dir);
+  EXPECT_EQ(names.size(), 1u) << dir << " holds " << names.size() << " entries";
+  if (names.size() != 1) return "";
+  if (name) *name = names[0];
+  return box.Read(dir + "/" + names[0]);
+}
+
 }  // namespace e2e

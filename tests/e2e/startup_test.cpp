@@ -30,16 +30,7 @@ const std::vector<std::string> kHelp = {
     "",
 };
 
-// "@" stands for the sandbox's root.
-std::string At(const Sandbox& box, std::string s) {
-  for (size_t p; (p = s.find('@')) != std::string::npos;) s.replace(p, 1, box.Path());
-  return s;
-}
 
-std::vector<std::string> At(const Sandbox& box, std::vector<std::string> v) {
-  for (std::string& s : v) s = At(box, s);
-  return v;
-}
 
 // The run looked for its configuration at `tried` and found nothing there.
 void ExpectMissing(const RunResult& r, const std::string& tried) {

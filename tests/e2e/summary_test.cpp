@@ -11,14 +11,6 @@
 
 namespace {
 
-const std::vector<std::string> kStart = {
-    "",
-    "NMGATE - v0.82\xE1",
-    "Compiled: July 25, 1996",
-    "",
-    "Obtaining configuration information ...",
-    "",
-};
 const char kCreating[] = "\r\xFE Creating system log";
 const char kBegin[] = "----------  Tue 22 Dec 26, NMGATE 0.82\xE1";
 const char kFatal[] = "\x07 Fatal System Error\x07";
