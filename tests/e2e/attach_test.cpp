@@ -243,69 +243,44 @@ struct SentCase {
 const std::map<std::string, std::string> kSources = {
     {"A.ZIP", "zip A\r\n"}, {"B.ARC", "arc B, longer\n"}};
 
+using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The report's pieces, as the log marks them and as the console shows them
+// (the texts differ in their blanks).
+const Lines kOneLog = {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7"};
+const Lines kOneCon = {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7"};
+const Lines kKfsLog = {"-    Message Flag: KFS", "-      Deleted file: $F/A.ZIP"};
+const Lines kKfsCon = {"-   Message Flag: KFS", "-      Deleted file: $F/A.ZIP"};
+const Lines kTfs = {"-   Message Flag: TFS", "-    Truncated file: $F/A.ZIP"};
+
 const SentCase kSentCases[] = {
-    {"OneFile", {"A.ZIP"}, "", {}, false, false,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7"},
-     {7}},
+    {"OneFile", {"A.ZIP"}, "", {}, false, false, kOneLog, kOneCon, {7}},
     {"TwoFiles", {"A.ZIP", "B.ARC"}, "", {}, false, false,
      {"*          Total files attached: 2", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
       "* Copied $F/B.ARC to $O/B.ARC; 14"},
      {"*         Total files attached: 2", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
       "* Copied $F/B.ARC to $O/B.ARC; 14"},
      {7, 14}},
-    {"KilledAfterCopy", {"A.ZIP"}, "", {}, false, true,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7"},
-     {7}},
-    {"KfsErases", {"A.ZIP"}, "KFS", {}, false, false,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-    Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {-1}},
-    {"KfsAndKillErasesBoth", {"A.ZIP"}, "KFS", {}, false, true,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-    Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {-1}},
-    {"NoKfsKeepsTheSource", {"A.ZIP"}, "KFS", {"NoKFS"}, false, false,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-    Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {7}},
-    {"TestModeKfsKeepsTheSource", {"A.ZIP"}, "KFS", {}, true, false,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-    Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {7}},
-    {"TestModeKillKeepsTheMessage", {"A.ZIP"}, "KFS", {}, true, true,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-    Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: KFS", "-      Deleted file: $F/A.ZIP"},
-     {7}},
-    {"TfsTruncates", {"A.ZIP"}, "TFS", {}, false, false,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: TFS", "-    Truncated file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: TFS", "-    Truncated file: $F/A.ZIP"},
-     {0}},
-    {"NoTfsKeepsTheLength", {"A.ZIP"}, "TFS", {"NoTFS"}, false, false,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: TFS", "-    Truncated file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: TFS", "-    Truncated file: $F/A.ZIP"},
-     {7}},
-    {"TestModeTfsKeepsTheLength", {"A.ZIP"}, "TFS", {}, true, false,
-     {"*          Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: TFS", "-    Truncated file: $F/A.ZIP"},
-     {"*         Total files attached: 1", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
-      "-   Message Flag: TFS", "-    Truncated file: $F/A.ZIP"},
-     {7}},
+    {"KilledAfterCopy", {"A.ZIP"}, "", {}, false, true, kOneLog, kOneCon, {7}},
+    {"KfsErases", {"A.ZIP"}, "KFS", {}, false, false, kOneLog + kKfsLog, kOneCon + kKfsCon, {-1}},
+    {"KfsAndKillErasesBoth", {"A.ZIP"}, "KFS", {}, false, true, kOneLog + kKfsLog,
+     kOneCon + kKfsCon, {-1}},
+    {"NoKfsKeepsTheSource", {"A.ZIP"}, "KFS", {"NoKFS"}, false, false, kOneLog + kKfsLog,
+     kOneCon + kKfsCon, {7}},
+    {"TestModeKfsKeepsTheSource", {"A.ZIP"}, "KFS", {}, true, false, kOneLog + kKfsLog,
+     kOneCon + kKfsCon, {7}},
+    {"TestModeKillKeepsTheMessage", {"A.ZIP"}, "KFS", {}, true, true, kOneLog + kKfsLog,
+     kOneCon + kKfsCon, {7}},
+    {"TfsTruncates", {"A.ZIP"}, "TFS", {}, false, false, kOneLog + kTfs, kOneCon + kTfs, {0}},
+    {"NoTfsKeepsTheLength", {"A.ZIP"}, "TFS", {"NoTFS"}, false, false, kOneLog + kTfs,
+     kOneCon + kTfs, {7}},
+    {"TestModeTfsKeepsTheLength", {"A.ZIP"}, "TFS", {}, true, false, kOneLog + kTfs,
+     kOneCon + kTfs, {7}},
     // Both flags: one warning at the first file, then only truncation.
     {"KfsAndTfsTruncateBoth", {"A.ZIP", "B.ARC"}, "KFS TFS", {}, false, false,
      {"*          Total files attached: 2", "* Copied $F/A.ZIP to $O/A.ZIP; 7",
