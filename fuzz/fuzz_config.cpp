@@ -4,26 +4,20 @@
 #include <cstdint>
 #include <string>
 
-#include "config/feeds.h"
 #include "config/readconfig.h"
 #include "config/settings.h"
 #include "platform/fault.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ClearFeeds();
-  SysopName.clear();
-  LogFName.clear();
-  NetPath.clear();
-  FTPInPath.clear();
-  Zone = Net = Node = Point = 0;
+  Config cfg;
   try {
-    ReadConfigText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.cfg");
+    cfg = ReadConfigText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.cfg");
   } catch (const RunStop& stop) {
     if (stop.Code != 245 && stop.Code != 254) __builtin_trap();
     return 0;
   }
   for (int n = 1; n <= MAXFEEDS; ++n) {
-    const FeedRec& f = AddressRec[n];
+    const FeedRec& f = cfg.Feeds[n];
     if (f.FTPOutPath.size() > 242 || f.FTPInPath.size() > 242 || f.PktPassword.size() > 8 ||
         f.TmpPktFN.size() > 13)
       __builtin_trap();
@@ -33,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           r.ForPoint < -1 || r.ForPoint > 32767)
         __builtin_trap();
     for (int j = 1; j < n; ++j)
-      if (f.Defined && AddressRec[j].Defined && !f.TmpPktFN.empty() &&
-          f.TmpPktFN == AddressRec[j].TmpPktFN)
+      if (f.Defined && cfg.Feeds[j].Defined && !f.TmpPktFN.empty() &&
+          f.TmpPktFN == cfg.Feeds[j].TmpPktFN)
         __builtin_trap();
   }
   return 0;

@@ -7,7 +7,6 @@
 
 #include "console_capture.h"
 #include "main/cmdline.h"
-#include "misc/program.h"
 #include "platform/fault.h"
 
 namespace {
@@ -22,18 +21,18 @@ class CmdLineTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   // The values the driver sets before the options are read.
-  static void Reset() {
-    Debug = LogDebug = TestMode = false;
-    ConfigFName = "NMGATE.CFG";
-    DefaultPath = "/opt/nmgate/";
+  void Reset() {
+    opts = RunOptions{};
+    opts.DefaultPath = "/opt/nmgate/";
   }
-  static void ExpectState(const State& s, const std::string& what) {
-    EXPECT_EQ(Debug, s.debug) << what;
-    EXPECT_EQ(TestMode, s.test) << what;
-    EXPECT_EQ(LogDebug, s.verbose) << what;
-    EXPECT_EQ(ConfigFName, s.config) << what;
-    EXPECT_EQ(DefaultPath, s.path) << what;
+  void ExpectState(const State& s, const std::string& what) {
+    EXPECT_EQ(opts.Debug, s.debug) << what;
+    EXPECT_EQ(opts.TestMode, s.test) << what;
+    EXPECT_EQ(opts.LogDebug, s.verbose) << what;
+    EXPECT_EQ(opts.ConfigFName, s.config) << what;
+    EXPECT_EQ(opts.DefaultPath, s.path) << what;
   }
+  RunOptions opts;
   static std::string Show(const std::vector<std::string>& args) {
     std::string s;
     for (const std::string& a : args) s += "[" + a + "]";
@@ -80,7 +79,7 @@ TEST_F(CmdLineTest, OptionsSetFlagsAndPaths) {
   for (const Case& c : cases) {
     Reset();
     ConsoleCapture cap;
-    EXPECT_NO_THROW(ProcessCommandLine(c.args)) << Show(c.args);
+    EXPECT_NO_THROW(ProcessCommandLine(c.args, opts)) << Show(c.args);
     ExpectState(c.want, Show(c.args));
     EXPECT_EQ(cap.Take(), "") << Show(c.args);
   }
@@ -116,7 +115,7 @@ TEST_F(CmdLineTest, HelpEndsTheRunWithCodeZeroAndLooksNoFurther) {
     Reset();
     ConsoleCapture cap;
     try {
-      ProcessCommandLine(c.args);
+      ProcessCommandLine(c.args, opts);
       ADD_FAILURE() << Show(c.args) << " did not end the run";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.Code, 0) << Show(c.args);

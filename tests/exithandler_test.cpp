@@ -107,14 +107,12 @@ class MyExitTest : public ::testing::Test {
   void SetUp() override {
     dir_ = MakeScratchDir("exit");
     savedLog_ = LogFile;
-    savedPath_ = DefaultPath;
-    DefaultPath = dir_ + "/";
+    reportDir_ = dir_ + "/";
     LogFile = dir_ + "/NMGATE.LOG";
     std::ofstream(LogFile, std::ios::binary) << "\r\n";
   }
   void TearDown() override {
     LogFile = savedLog_;
-    DefaultPath = savedPath_;
     std::filesystem::remove_all(dir_);
   }
   std::string Read(const std::string& name) {
@@ -137,7 +135,7 @@ class MyExitTest : public ::testing::Test {
     }
     return lines;
   }
-  std::string dir_, savedLog_, savedPath_;
+  std::string dir_, savedLog_, reportDir_;
 };
 
 const std::string kHyphens = "----------------------------------------------------";
@@ -151,7 +149,7 @@ TEST_F(MyExitTest, WritesTheSixLineReportTheLogLineAndGives89) {
   ASSERT_EQ(kHyphens.size(), 52u);
   {
     ConsoleCapture cap;
-    EXPECT_EQ(MyExit(FatalError{2, 0x00001A2B}), 89);
+    EXPECT_EQ(MyExit(FatalError{2, 0x00001A2B}, reportDir_), 89);
     if (ConsoleCapture::Plain()) {
       EXPECT_EQ(cap.Take(), "\x07 Fatal System Error\x07\n");
     }
@@ -175,8 +173,8 @@ TEST_F(MyExitTest, WritesTheSixLineReportTheLogLineAndGives89) {
 TEST_F(MyExitTest, ASecondErrorAppendsASecondReport) {
   {
     ConsoleCapture quiet;
-    EXPECT_EQ(MyExit(FatalError{32, 0xDEADBEEF}), 89);
-    EXPECT_EQ(MyExit(FatalError{8, 0x00010002}), 89);
+    EXPECT_EQ(MyExit(FatalError{32, 0xDEADBEEF}, reportDir_), 89);
+    EXPECT_EQ(MyExit(FatalError{8, 0x00010002}, reportDir_), 89);
   }
   std::vector<std::string> lines = ReportLines();
   ASSERT_EQ(lines.size(), 12u);
@@ -205,11 +203,11 @@ TEST_F(MyExitTest, ASecondErrorAppendsASecondReport) {
 TEST_F(MyExitTest, AnEmptyDefaultPathPutsTheReportInTheCurrentDirectory) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
-  DefaultPath = "";
+  reportDir_ = "";
   int code;
   {
     ConsoleCapture quiet;
-    code = MyExit(FatalError{101, 5});
+    code = MyExit(FatalError{101, 5}, reportDir_);
   }
   std::filesystem::current_path(cwd);
   EXPECT_EQ(code, 89);
@@ -223,7 +221,7 @@ TEST_F(MyExitTest, WithoutALogTheSecondFailureEndsItWithoutAReport) {
   LogFile = "";
   {
     ConsoleCapture cap;
-    EXPECT_EQ(MyExit(FatalError{2, 0x1234}), 102);
+    EXPECT_EQ(MyExit(FatalError{2, 0x1234}, reportDir_), 102);
     if (ConsoleCapture::Plain()) {
       EXPECT_EQ(cap.Take(), "\x07 Fatal System Error\x07\n");
     }

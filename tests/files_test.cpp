@@ -76,7 +76,7 @@ TEST_F(FilesTest, CopyGivesAnExactDuplicateAndLeavesNoTemporaryFile) {
     fs::create_directory(P("out"));
     const std::string bytes = Sample(size);
     Put("src.bin", bytes);
-    EXPECT_EQ(CopyFile(P("src.bin"), P("out/dst.bin")), 0);
+    EXPECT_EQ(CopyFile(P("src.bin"), P("out/dst.bin")), CopyStatus::Copied);
     EXPECT_EQ(Get("out/dst.bin"), bytes);
     EXPECT_EQ(Get("src.bin"), bytes);
     EXPECT_EQ(Names("out"), std::set<std::string>{"dst.bin"});
@@ -93,7 +93,7 @@ TEST_F(FilesTest, CopyIsNotRedirectedByLinksPlantedUnderTemporaryNames) {
   for (int attempt = 0; attempt < 3; ++attempt)
     fs::create_symlink(P("victim"), P("out/.nmgate-" + std::to_string(::getpid()) + "-" +
                                       std::to_string(attempt) + ".tmp"));
-  EXPECT_EQ(CopyFile(P("src"), P("out/dst"), true), 0);
+  EXPECT_EQ(CopyFile(P("src"), P("out/dst"), true), CopyStatus::Copied);
   EXPECT_EQ(Get("out/dst"), "payload");
   EXPECT_EQ(Get("victim"), "precious");
   EXPECT_EQ(Names("out").size(), 4u);  // the three links and the copy
@@ -102,7 +102,7 @@ TEST_F(FilesTest, CopyIsNotRedirectedByLinksPlantedUnderTemporaryNames) {
 TEST_F(FilesTest, CopyReplacesALongerTargetWhole) {
   Put("src", "new");
   Put("dst", std::string(5000, 'o'));
-  EXPECT_EQ(CopyFile(P("src"), P("dst")), 0);
+  EXPECT_EQ(CopyFile(P("src"), P("dst")), CopyStatus::Copied);
   EXPECT_EQ(Get("dst"), "new");
   EXPECT_EQ(Names(), (std::set<std::string>{"src", "dst"}));
 }
@@ -110,7 +110,7 @@ TEST_F(FilesTest, CopyReplacesALongerTargetWhole) {
 TEST_F(FilesTest, CopyOfAFileOntoItselfUnderAnotherNameKeepsIt) {
   const std::string bytes = Sample(9000);
   Put("same", bytes);
-  EXPECT_EQ(CopyFile(P("same"), dir_ + "/./same"), 0);
+  EXPECT_EQ(CopyFile(P("same"), dir_ + "/./same"), CopyStatus::Copied);
   EXPECT_EQ(Get("same"), bytes);
   EXPECT_EQ(Names(), std::set<std::string>{"same"});
 }
@@ -120,15 +120,15 @@ TEST_F(FilesTest, CopyStatusesForNamesThatCannotBeUsed) {
   fs::create_directory(P("SUB"));
   struct Case {
     std::string from, to;
-    int want;
+    CopyStatus want;
   } cases[] = {
-      {P("src"), P("src"), 1},          // equal names: nothing copied
-      {P("none"), P("none"), 1},        // equal names win over a missing source
-      {P("none"), P("dst"), 2},         // missing source
-      {P("SUB"), P("dst"), 2},          // a directory is no file to copy
-      {"/dev/null", P("dst"), 2},       // nor is a device
-      {P("src"), P("nodir/dst"), 3},    // the target's directory is missing
-      {P("src"), P("SUB"), 3},          // a directory holds the target's name
+      {P("src"), P("src"), CopyStatus::SameName},          // equal names: nothing copied
+      {P("none"), P("none"), CopyStatus::SameName},        // equal names win over a missing source
+      {P("none"), P("dst"), CopyStatus::CannotRead},         // missing source
+      {P("SUB"), P("dst"), CopyStatus::CannotRead},          // a directory is no file to copy
+      {"/dev/null", P("dst"), CopyStatus::CannotRead},       // nor is a device
+      {P("src"), P("nodir/dst"), CopyStatus::CannotCreate},    // the target's directory is missing
+      {P("src"), P("SUB"), CopyStatus::CannotCreate},          // a directory holds the target's name
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CopyFile(c.from, c.to), c.want) << c.from << " -> " << c.to;
@@ -142,10 +142,10 @@ TEST_F(FilesTest, CopyStatusesForNamesThatCannotBeUsed) {
 TEST_F(FilesTest, NoReplaceRefusesAnExistingTargetAndKeepsIt) {
   Put("src", "new");
   Put("dst", "old");
-  EXPECT_EQ(CopyFile(P("src"), P("dst"), true), 3);
+  EXPECT_EQ(CopyFile(P("src"), P("dst"), true), CopyStatus::CannotCreate);
   EXPECT_EQ(Get("dst"), "old");
   EXPECT_EQ(Names(), (std::set<std::string>{"src", "dst"}));
-  EXPECT_EQ(CopyFile(P("src"), P("free"), true), 0);
+  EXPECT_EQ(CopyFile(P("src"), P("free"), true), CopyStatus::Copied);
   EXPECT_EQ(Get("free"), "new");
 }
 
@@ -211,8 +211,8 @@ TEST_F(FilesTest, AFullDiskIsStatusFourAndLeavesNothingBehind) {
     Put("old", "previous");
     FailingDisk disk(c.allow, c.err, c.shortFirst);
     SetDisk(&disk);
-    EXPECT_EQ(CopyFile(P("src"), P("dst")), 4);
-    EXPECT_EQ(CopyFile(P("src"), P("old")), 4);
+    EXPECT_EQ(CopyFile(P("src"), P("dst")), CopyStatus::DiskFull);
+    EXPECT_EQ(CopyFile(P("src"), P("old")), CopyStatus::DiskFull);
     SetDisk(nullptr);
     EXPECT_EQ(Names(), (std::set<std::string>{"src", "old"}));
     EXPECT_EQ(Get("old"), "previous");

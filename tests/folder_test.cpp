@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "config/settings.h"
-#include "misc/program.h"
 
 namespace {
 
@@ -57,11 +55,8 @@ class FolderScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = MakeScratchDir("folder");
-    saved_ = NetPath;
-    NetPath = dir_;
   }
   void TearDown() override {
-    NetPath = saved_;
     std::filesystem::remove_all(dir_);
   }
   void File(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
@@ -69,11 +64,12 @@ class FolderScanTest : public ::testing::Test {
 
   std::vector<std::pair<int32_t, std::string>> Listed() const {
     std::vector<std::pair<int32_t, std::string>> out;
-    for (const MsgEntry& e : MsgList) out.emplace_back(e.Number, e.Name());
+    for (const MsgEntry& e : L.Messages) out.emplace_back(e.Number, e.Name());
     return out;
   }
 
-  std::string dir_, saved_;
+  std::string dir_;
+  FolderListing L;  // the last listing
 };
 
 TEST_F(FolderScanTest, CountsTheNumberedMessages) {
@@ -82,10 +78,10 @@ TEST_F(FolderScanTest, CountsTheNumberedMessages) {
     File(n);
   Dir("5.MSG");  // beside the file 5.msg
   Dir("50000.MSG");
-  FindHighMsg();
-  EXPECT_EQ(ActiveMsgs, 5);
-  EXPECT_EQ(LowMsg, 1);
-  EXPECT_EQ(HighMsg, 40000);
+  L = FindHighMsg(dir_);
+  EXPECT_EQ(L.ActiveMsgs, 5);
+  EXPECT_EQ(L.LowMsg, 1);
+  EXPECT_EQ(L.HighMsg, 40000);
   // 0012.MSG is counted and widens the range but is not read.
   EXPECT_EQ(Listed(), (std::vector<std::pair<int32_t, std::string>>{
                           {1, "1.MSG"}, {3, "3.Msg"}, {5, "5.msg"}, {40000, "40000.MSG"}}));
@@ -94,10 +90,10 @@ TEST_F(FolderScanTest, CountsTheNumberedMessages) {
 TEST_F(FolderScanTest, ALeadingZeroNameCanBeTheHighest) {
   File("3.MSG");
   File("0012.MSG");
-  FindHighMsg();
-  EXPECT_EQ(ActiveMsgs, 2);
-  EXPECT_EQ(LowMsg, 3);
-  EXPECT_EQ(HighMsg, 12);
+  L = FindHighMsg(dir_);
+  EXPECT_EQ(L.ActiveMsgs, 2);
+  EXPECT_EQ(L.LowMsg, 3);
+  EXPECT_EQ(L.HighMsg, 12);
   EXPECT_EQ(Listed(), (std::vector<std::pair<int32_t, std::string>>{{3, "3.MSG"}}));
 }
 
@@ -119,22 +115,21 @@ TEST_F(FolderScanTest, FoldersWithoutMessages) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directory(dir_);
     for (const char* f : c.Files) File(f);
-    FindHighMsg();
-    EXPECT_EQ(ActiveMsgs, c.Active);
-    EXPECT_EQ(LowMsg, c.Low);
-    EXPECT_EQ(HighMsg, c.High);
-    EXPECT_EQ(MsgList.size(), c.Listed);
+    L = FindHighMsg(dir_);
+    EXPECT_EQ(L.ActiveMsgs, c.Active);
+    EXPECT_EQ(L.LowMsg, c.Low);
+    EXPECT_EQ(L.HighMsg, c.High);
+    EXPECT_EQ(L.Messages.size(), c.Listed);
   }
 }
 
 TEST_F(FolderScanTest, AFolderThatCannotBeReadHoldsNoMessages) {
   File("1.MSG");
-  NetPath = dir_ + "/missing";
-  FindHighMsg();
-  EXPECT_EQ(ActiveMsgs, 0);
-  EXPECT_EQ(LowMsg, 0);
-  EXPECT_EQ(HighMsg, 0);
-  EXPECT_TRUE(MsgList.empty());
+  L = FindHighMsg(dir_ + "/missing");
+  EXPECT_EQ(L.ActiveMsgs, 0);
+  EXPECT_EQ(L.LowMsg, 0);
+  EXPECT_EQ(L.HighMsg, 0);
+  EXPECT_TRUE(L.Messages.empty());
 }
 
 }  // namespace

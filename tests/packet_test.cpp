@@ -63,19 +63,17 @@ TEST(PacketTest, HeaderOfAZeroRecordIsZeroButTheType) {
   EXPECT_EQ(PacketHeader(PktHeader{}), expected);
 }
 
-TEST(PacketTest, HeaderOfTheSharedRecord) {
-  const PktHeader saved = PH;
-  PH = PktHeader{};
-  PH.OrigNode = 7;
-  SetField(PH.Password, 8, "abc");
+TEST(PacketTest, HeaderOfARecordWithNodeAndPassword) {
+  PktHeader h{};
+  h.OrigNode = 7;
+  SetField(h.Password, 8, "abc");
   std::string expected(58, '\0');
   expected[0] = 7;
   expected[18] = 2;
   expected[26] = 'a';
   expected[27] = 'b';
   expected[28] = 'c';
-  EXPECT_EQ(PacketHeader(), expected);
-  PH = saved;
+  EXPECT_EQ(PacketHeader(h), expected);
 }
 
 // A record with the six words set, every text empty.
@@ -133,12 +131,10 @@ TEST(PacketTest, FieldsOfTheLongestLengthStayWhole) {
   EXPECT_EQ(PacketMessage(m), expected);
 }
 
-TEST(PacketTest, MessageOfTheSharedRecord) {
-  const PktMessage saved = PM;
-  PM = Numbers();
-  SetField(PM.Too, 36, "Sysop");
-  EXPECT_EQ(PacketMessage(), kNumberBytes + std::string("\0Sysop\0\0\0", 9));
-  PM = saved;
+TEST(PacketTest, MessageWithOnlyTheAddressee) {
+  PktMessage m = Numbers();
+  SetField(m.Too, 36, "Sysop");
+  EXPECT_EQ(PacketMessage(m), kNumberBytes + std::string("\0Sysop\0\0\0", 9));
 }
 
 TEST(PacketTest, DecodeReadsBackWhatWasWritten) {

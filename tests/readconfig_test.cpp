@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "config/feeds.h"
 #include "config/settings.h"
-#include "misc/program.h"
+#include "misc/options.h"
 #include "platform/fault.h"
 
 namespace {
@@ -27,20 +26,20 @@ std::string Lit(const char (&s)[N]) {
   return std::string(s, N - 1);
 }
 
+// The configuration read last, and the options it was read with.
+Config C;
+RunOptions O;
+
 void ResetSettings() {
-  ClearFeeds();
-  SysopName.clear();
-  Zone = Net = Node = Point = 0;
-  LogFName.clear();
-  NetPath.clear();
-  FTPInPath.clear();
+  C = {};
+  O = RunOptions{};
 }
 
 // Reads a configuration text; the exit code it stopped with, 0 if none.
 int Read(const std::string& text) {
   ResetSettings();
   try {
-    ReadConfigText(text, "/etc/nmgate/NMGATE.CFG");
+    C = ReadConfigText(text, "/etc/nmgate/NMGATE.CFG");
   } catch (const RunStop& stop) {
     return stop.Code;
   }
@@ -71,7 +70,7 @@ struct Rule {
 
 std::vector<Rule> RulesOf(int idx) {
   std::vector<Rule> out;
-  for (const RouteRec& r : AddressRec[idx].Rules)
+  for (const RouteRec& r : C.Feeds[idx].Rules)
     out.push_back({r.Action, r.ForZone, r.ForNet, r.ForNode, r.ForPoint});
   return out;
 }
@@ -109,12 +108,12 @@ TEST_F(ReadConfigTest, TheOneFeedExample) {
     std::string text;
     for (const char* l : lines) text += std::string(l) + eol;
     ASSERT_EQ(Read(text), 0);
-    EXPECT_EQ(SysopName, "Pat Example");
-    ExpectAddress(Zone, Net, Node, Point, 2, 250, 123, 0);
-    EXPECT_EQ(LogFName, "C:\\LOGS\\GATE.LOG");
-    EXPECT_EQ(NetPath, "C:\\MAIL\\NETMAIL");
-    EXPECT_EQ(FTPInPath, "C:\\FTP\\IN");
-    const FeedRec& f = AddressRec[1];
+    EXPECT_EQ(C.SysopName, "Pat Example");
+    ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 2, 250, 123, 0);
+    EXPECT_EQ(C.LogFName, "C:\\LOGS\\GATE.LOG");
+    EXPECT_EQ(C.NetPath, "C:\\MAIL\\NETMAIL");
+    EXPECT_EQ(C.FTPInPath, "C:\\FTP\\IN");
+    const FeedRec& f = C.Feeds[1];
     EXPECT_TRUE(f.Defined);
     ExpectAddress(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint, 2, 250, 99, 0);
     ExpectAddress(f.Zone, f.Net, f.Node, f.Point, 2, 250, 123, 1);
@@ -126,10 +125,9 @@ TEST_F(ReadConfigTest, TheOneFeedExample) {
     EXPECT_FALSE(f.Ignore_DIR);
     EXPECT_FALSE(f.NoKFS);
     EXPECT_FALSE(f.NoTFS);
-    EXPECT_FALSE(f.TmpPktExists);
     EXPECT_EQ(f.PktPassword, "");
     EXPECT_EQ(RulesOf(1), (std::vector<Rule>{{'I', 2, -1, -1, -1}, {'E', 2, 250, -1, -1}}));
-    EXPECT_FALSE(AddressRec[2].Defined);
+    EXPECT_FALSE(C.Feeds[2].Defined);
   }
 }
 
@@ -143,69 +141,69 @@ TEST_F(ReadConfigTest, GlobalLines) {
   const std::string longPath = "/" + std::string(244, 'g');  // 245 bytes
   const SettingCase cases[] = {
       {"comment after the address", Config("NODE 2:250/123.4 ; my node\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 2, 250, 123, 4); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 2, 250, 123, 4); }},
       {"lower case keyword", Config("node 2:250/124\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 2, 250, 124, 0); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 2, 250, 124, 0); }},
       {"address without zone", Config("ADDRESS 250/123\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 0, 250, 123, 0); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 0, 250, 123, 0); }},
       {"address of one number", Config("ADDRESS 5\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 5, 5, 5, 0); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 5, 5, 5, 0); }},
       {"address ending in a dot", Config("ADDRESS 2:250/123.\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 2, 250, 123, 0); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 2, 250, 123, 0); }},
       {"address part that is no number", Config("ADDRESS 2:abc/123.4\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 2, 0, 123, 4); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 2, 0, 123, 4); }},
       {"largest address", Config("ADDRESS 32767:32767/32767.32767\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 32767, 32767, 32767, 32767); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 32767, 32767, 32767, 32767); }},
       {"tabs are blanks", Config("\tsysop\tBrendan\tSmith\t\n", ""),
-       [] { EXPECT_EQ(SysopName, "Brendan Smith"); }},
+       [] { EXPECT_EQ(C.SysopName, "Brendan Smith"); }},
       {"sysop is two words", Config("SYSOP  Brendan   Smith  Jr ; the sysop\n", ""),
-       [] { EXPECT_EQ(SysopName, "Brendan   Smith"); }},
+       [] { EXPECT_EQ(C.SysopName, "Brendan   Smith"); }},
       {"sysop of one word", Config("SYSOP Brendan  \n", ""),
-       [] { EXPECT_EQ(SysopName, "Brendan"); }},
+       [] { EXPECT_EQ(C.SysopName, "Brendan"); }},
       {"log file holding END and NODE", Config("LOGFILE /var/log/send.log\n", ""),
-       [] { EXPECT_EQ(LogFName, "/var/log/send.log"); }},
+       [] { EXPECT_EQ(C.LogFName, "/var/log/send.log"); }},
       {"log file keeps its separator", Config("LogFile C:\\LOGS\\\n", ""),
-       [] { EXPECT_EQ(LogFName, "C:\\LOGS\\"); }},
+       [] { EXPECT_EQ(C.LogFName, "C:\\LOGS\\"); }},
       {"netmail folder loses one slash", Config("NETDIR /var/mail/net//\n", ""),
-       [] { EXPECT_EQ(NetPath, "/var/mail/net/"); }},
+       [] { EXPECT_EQ(C.NetPath, "/var/mail/net/"); }},
       {"netmail folder loses one backslash", Config("NETDIR C:\\MAIL\\\\\n", ""),
-       [] { EXPECT_EQ(NetPath, "C:\\MAIL\\"); }},
+       [] { EXPECT_EQ(C.NetPath, "C:\\MAIL\\"); }},
       {"inbound loses one slash", Config("FTPIN /srv/in/\n", ""),
-       [] { EXPECT_EQ(FTPInPath, "/srv/in"); }},
+       [] { EXPECT_EQ(C.FTPInPath, "/srv/in"); }},
       {"global inbound is not cut", Config("FTPIN " + longPath + "\n", ""),
-       [&] { EXPECT_EQ(FTPInPath, longPath); }},
+       [&] { EXPECT_EQ(C.FTPInPath, longPath); }},
       {"crash and immediate outside a block", "SEND_CRASH\nsend_imm\n" + Config("", ""),
        [] {
-         EXPECT_FALSE(AddressRec[1].Send_Crash);
-         EXPECT_FALSE(AddressRec[1].Send_IMM);
-         EXPECT_TRUE(AddressRec[1].Defined);
+         EXPECT_FALSE(C.Feeds[1].Send_Crash);
+         EXPECT_FALSE(C.Feeds[1].Send_IMM);
+         EXPECT_TRUE(C.Feeds[1].Defined);
        }},
       {"feed keywords outside a block", Config("", "") +
            "FTPFEED 1:1/1.0\nFTPOUT /x\nPASSWORD pw\nNOKFS\nROUTE-FOR ALL\n",
        [] {
-         EXPECT_FALSE(AddressRec[2].Defined);
-         EXPECT_EQ(AddressRec[1].FTPOutPath, "/srv/out");
-         EXPECT_EQ(AddressRec[1].PktPassword, "");
-         EXPECT_TRUE(AddressRec[1].Rules.empty());
-         EXPECT_TRUE(AddressRec[2].Rules.empty());
+         EXPECT_FALSE(C.Feeds[2].Defined);
+         EXPECT_EQ(C.Feeds[1].FTPOutPath, "/srv/out");
+         EXPECT_EQ(C.Feeds[1].PktPassword, "");
+         EXPECT_TRUE(C.Feeds[1].Rules.empty());
+         EXPECT_TRUE(C.Feeds[2].Rules.empty());
        }},
       {"a keyword that is no first word", Config("; NODE 1:1/1.1\nNOTE NODE 1:1/1.1\n", ""),
-       [] { ExpectAddress(Zone, Net, Node, Point, 2, 250, 123, 0); }},
+       [] { ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 2, 250, 123, 0); }},
       {"a line of 300 bytes is cut to 255",
        Config("SYSOP " + std::string(249, 'A') + "XYZ" + std::string(45, 'B') + "\n", ""),
-       [] { EXPECT_EQ(SysopName, std::string(249, 'A')); }},
+       [] { EXPECT_EQ(C.SysopName, std::string(249, 'A')); }},
       {"NUL and 0xFF bytes stay in a value",
        Config(Lit("SYSOP Pat\xFF Ex\0mple\n"), ""),
-       [] { EXPECT_EQ(SysopName, Lit("Pat\xFF Ex\0mple")); }},
+       [] { EXPECT_EQ(C.SysopName, Lit("Pat\xFF Ex\0mple")); }},
       {"lines of NUL and 0xFF bytes", Config(Lit("\0SYSOP X\n\xFF\xFE\n\0\0\0\n"), ""),
-       [] { EXPECT_EQ(SysopName, "Pat Example"); }},
+       [] { EXPECT_EQ(C.SysopName, "Pat Example"); }},
       {"global lines inside a block",
        Config("", "SYSOP Brendan Smith\nNODE 1:2/3.4\nNETDIR /n\nLOGFILE /l\n"),
        [] {
-         EXPECT_EQ(SysopName, "Brendan Smith");
-         ExpectAddress(Zone, Net, Node, Point, 1, 2, 3, 4);
-         EXPECT_EQ(NetPath, "/n");
-         EXPECT_EQ(LogFName, "/l");
+         EXPECT_EQ(C.SysopName, "Brendan Smith");
+         ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 1, 2, 3, 4);
+         EXPECT_EQ(C.NetPath, "/n");
+         EXPECT_EQ(C.LogFName, "/l");
        }},
   };
   for (const SettingCase& c : cases) {
@@ -221,72 +219,72 @@ TEST_F(ReadConfigTest, FeedBlockLines) {
       {"a name holding END closes no block",
        Config("", "SYSOP Brendan Smith\nFTPOUT /srv/later\n"),
        [] {
-         EXPECT_EQ(SysopName, "Brendan Smith");
-         EXPECT_EQ(AddressRec[1].FTPOutPath, "/srv/later");
-         EXPECT_FALSE(AddressRec[2].Defined);
+         EXPECT_EQ(C.SysopName, "Brendan Smith");
+         EXPECT_EQ(C.Feeds[1].FTPOutPath, "/srv/later");
+         EXPECT_FALSE(C.Feeds[2].Defined);
        }},
       {"a path holding NODE", Config("", "FTPOUT /srv/nodes/out/\n"),
        [] {
-         EXPECT_EQ(AddressRec[1].FTPOutPath, "/srv/nodes/out");
-         ExpectAddress(Zone, Net, Node, Point, 2, 250, 123, 0);
+         EXPECT_EQ(C.Feeds[1].FTPOutPath, "/srv/nodes/out");
+         ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 2, 250, 123, 0);
        }},
       {"outbound loses one backslash", Config("", "ftpout C:\\FTP\\OUT\\\n"),
-       [] { EXPECT_EQ(AddressRec[1].FTPOutPath, "C:\\FTP\\OUT"); }},
+       [] { EXPECT_EQ(C.Feeds[1].FTPOutPath, "C:\\FTP\\OUT"); }},
       {"option lines in any case",
        Config("", "nokfs\nNoTFS\nignore_dir\nSend_Crash\nSEND_IMM\n"),
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          EXPECT_TRUE(f.NoKFS && f.NoTFS && f.Ignore_DIR && f.Send_Crash && f.Send_IMM);
        }},
       {"no options", Config("", ""),
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          EXPECT_FALSE(f.NoKFS || f.NoTFS || f.Ignore_DIR || f.Send_Crash || f.Send_IMM);
        }},
       {"NoKFS alone", Config("", "NoKFS\n"),
        [] {
-         EXPECT_TRUE(AddressRec[1].NoKFS);
-         EXPECT_FALSE(AddressRec[1].NoTFS);
+         EXPECT_TRUE(C.Feeds[1].NoKFS);
+         EXPECT_FALSE(C.Feeds[1].NoTFS);
        }},
       {"password cut to 8", Config("", "PASSWORD SeCrEt1234\n"),
-       [] { EXPECT_EQ(AddressRec[1].PktPassword, "SeCrEt12"); }},
+       [] { EXPECT_EQ(C.Feeds[1].PktPassword, "SeCrEt12"); }},
       {"short password", Config("", "password abc  ; the password\n"),
-       [] { EXPECT_EQ(AddressRec[1].PktPassword, "abc"); }},
+       [] { EXPECT_EQ(C.Feeds[1].PktPassword, "abc"); }},
       {"feed inbound", Config("", "FTPIN /srv/feed/in/\n"),
        [] {
-         EXPECT_EQ(AddressRec[1].FTPInPath, "/srv/feed/in");
-         EXPECT_EQ(FTPInPath, "/srv/ftp/in");
+         EXPECT_EQ(C.Feeds[1].FTPInPath, "/srv/feed/in");
+         EXPECT_EQ(C.FTPInPath, "/srv/ftp/in");
        }},
       {"feed inbound cut to 242", Config("", "FTPIN " + longPath + "\n"),
-       [&] { EXPECT_EQ(AddressRec[1].FTPInPath, longPath.substr(0, 242)); }},
+       [&] { EXPECT_EQ(C.Feeds[1].FTPInPath, longPath.substr(0, 242)); }},
       {"outbound cut to 242", Config("", "FTPOUT " + longPath + "\n"),
-       [&] { EXPECT_EQ(AddressRec[1].FTPOutPath, longPath.substr(0, 242)); }},
+       [&] { EXPECT_EQ(C.Feeds[1].FTPOutPath, longPath.substr(0, 242)); }},
       {"USING gives the AKA", Config("", "FTPFEED 2:250/99.0 USING 2:250/123.1\n"),
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          ExpectAddress(f.Zone, f.Net, f.Node, f.Point, 2, 250, 123, 1);
        }},
       {"use_aka in lower case", Config("", "FTPFEED 2:250/99.0 use_aka 1:2/3\n"),
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          ExpectAddress(f.Zone, f.Net, f.Node, f.Point, 1, 2, 3, 0);
        }},
       {"USING inside a word is no USING", Config("", "FTPFEED 2:250/99.0 REUSING 1:2/3.4\n"),
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          ExpectAddress(f.Zone, f.Net, f.Node, f.Point, 2, 250, 123, 0);
        }},
       {"feed without a point", Config("", "FTPFEED 3:251/98\n"),
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          ExpectAddress(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint, 3, 251, 98, 0);
          EXPECT_EQ(f.TmpPktFN, "00306Z.02Q");
        }},
       {"point feed", Config("", "FTPFEED 2:250/99.7\n"),
-       [] { EXPECT_EQ(AddressRec[1].TmpPktFN, "POINT.007"); }},
+       [] { EXPECT_EQ(C.Feeds[1].TmpPktFN, "POINT.007"); }},
       {"a password on the FTPFEED line is none",
        Config("", "FTPFEED 2:250/99.0 PASSWORD secret\n"),
-       [] { EXPECT_EQ(AddressRec[1].PktPassword, ""); }},
+       [] { EXPECT_EQ(C.Feeds[1].PktPassword, ""); }},
       {"route lines accumulate",
        Config("", "ROUTE-FOR 2:ALL EXCEPT 2:250/ALL\nroute-for 1:ALL\nEXCEPT 1:2/3\n"),
        [] {
@@ -308,35 +306,35 @@ TEST_F(ReadConfigTest, FeedTableEdges) {
       {"feed before any address", "SYSOP P\nLOGFILE /l\nNETDIR /n\nFTPIN /i\n" +
                                       Block("3:251/98.0") + "NODE 2:250/123.0\n",
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          ExpectAddress(f.Zone, f.Net, f.Node, f.Point, 0, 0, 0, 0);
        }},
       {"outbound without feed address",
        kGlobals + "BEGIN\nFTPOUT /a\nEND\n" + Block("2:250/99.0"),
        [] {
-         const FeedRec& f = AddressRec[1];
+         const FeedRec& f = C.Feeds[1];
          EXPECT_TRUE(f.Defined);
          ExpectAddress(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint, 0, 0, 0, 0);
          ExpectAddress(f.Zone, f.Net, f.Node, f.Point, 0, 0, 0, 0);
          EXPECT_EQ(f.TmpPktFN, "");
-         EXPECT_TRUE(AddressRec[2].Defined);
+         EXPECT_TRUE(C.Feeds[2].Defined);
        }},
       {"an empty first block", kGlobals + "BEGIN\nEND\n" + Block("2:250/99.0"),
        [] {
-         EXPECT_FALSE(AddressRec[1].Defined);
-         EXPECT_TRUE(AddressRec[2].Defined);
+         EXPECT_FALSE(C.Feeds[1].Defined);
+         EXPECT_TRUE(C.Feeds[2].Defined);
        }},
       {"the file ends inside a block", kGlobals + "BEGIN\nFTPFEED 2:250/99.0\nFTPOUT /o\n",
        [] {
-         EXPECT_TRUE(AddressRec[1].Defined);
-         EXPECT_EQ(AddressRec[1].FTPOutPath, "/o");
+         EXPECT_TRUE(C.Feeds[1].Defined);
+         EXPECT_EQ(C.Feeds[1].FTPOutPath, "/o");
        }},
       {"inbound only inside a block",
        "SYSOP P\nNODE 2:250/123.0\nLOGFILE /l\nNETDIR /n\n" +
            Block("2:250/99.0", "FTPIN /feed/in\n"),
        [] {
-         EXPECT_EQ(FTPInPath, "");
-         EXPECT_EQ(AddressRec[1].FTPInPath, "/feed/in");
+         EXPECT_EQ(C.FTPInPath, "");
+         EXPECT_EQ(C.Feeds[1].FTPInPath, "/feed/in");
        }},
       {"rules stay with their feed",
        kGlobals + Block("2:250/99.0", "ROUTE-FOR 2:250/5\n") +
@@ -349,19 +347,19 @@ TEST_F(ReadConfigTest, FeedTableEdges) {
       {"a BEGIN clears the entry", kGlobals + Block("2:250/99.0", "NOKFS\nPASSWORD pw\n") +
                                        "BEGIN\nFTPFEED 2:250/98.0\nFTPOUT /b\nEND\n",
        [] {
-         EXPECT_FALSE(AddressRec[2].NoKFS);
-         EXPECT_EQ(AddressRec[2].PktPassword, "");
-         EXPECT_TRUE(AddressRec[1].NoKFS);
+         EXPECT_FALSE(C.Feeds[2].NoKFS);
+         EXPECT_EQ(C.Feeds[2].PktPassword, "");
+         EXPECT_TRUE(C.Feeds[1].NoKFS);
        }},
       {"every keyword alone",
        "SYSOP\nNODE\nLOGFILE\nNETDIR\nFTPIN\nBEGIN\nFTPFEED\nFTPOUT\nPASSWORD\nROUTE-FOR\n"
        "EXCEPT\nNOKFS\nEND\n",
        [] {
-         EXPECT_EQ(SysopName, "");
-         ExpectAddress(Zone, Net, Node, Point, 0, 0, 0, 0);
-         EXPECT_EQ(LogFName, "");
-         EXPECT_EQ(NetPath, "");
-         const FeedRec& f = AddressRec[1];
+         EXPECT_EQ(C.SysopName, "");
+         ExpectAddress(C.Zone, C.Net, C.Node, C.Point, 0, 0, 0, 0);
+         EXPECT_EQ(C.LogFName, "");
+         EXPECT_EQ(C.NetPath, "");
+         const FeedRec& f = C.Feeds[1];
          EXPECT_TRUE(f.Defined);
          EXPECT_EQ(f.TmpPktFN, "000000.000");
          EXPECT_EQ(f.FTPOutPath, "");
@@ -382,14 +380,14 @@ TEST_F(ReadConfigTest, FiftyFeedBlocksFitAndAFiftyFirstIsRefused) {
   for (int i = 1; i <= 50; ++i) text += Block("2:250/" + std::to_string(i) + ".0");
   ASSERT_EQ(Read(text), 0);
   for (int i = 1; i <= MAXFEEDS; ++i) {
-    EXPECT_TRUE(AddressRec[i].Defined) << i;
-    EXPECT_EQ(AddressRec[i].FTPNode, i);
+    EXPECT_TRUE(C.Feeds[i].Defined) << i;
+    EXPECT_EQ(C.Feeds[i].FTPNode, i);
   }
   EXPECT_EQ(Read(text + "BEGIN\nEND\n"), 254);
   EXPECT_EQ(Read(text + Block("2:250/51.0")), 254);
   // Lines after the 50th block that open none are still read.
   ASSERT_EQ(Read(text + "SYSOP Late Name\n"), 0);
-  EXPECT_EQ(SysopName, "Late Name");
+  EXPECT_EQ(C.SysopName, "Late Name");
 }
 
 TEST_F(ReadConfigTest, StopsWithItsExitCode) {
@@ -442,7 +440,7 @@ TEST_F(ReadConfigTest, PointFeedsWithTheSamePointGetTheirOwnNames) {
     for (const std::string& a : feeds) text += Block(a);
     std::vector<std::string> names;
     EXPECT_EQ(Read(text), 0);
-    for (size_t i = 1; i <= feeds.size(); ++i) names.push_back(AddressRec[i].TmpPktFN);
+    for (size_t i = 1; i <= feeds.size(); ++i) names.push_back(C.Feeds[i].TmpPktFN);
     return names;
   };
   auto isShortName = [](const std::string& n) {
@@ -472,12 +470,8 @@ class ReadConfigFileTest : public ReadConfigTest {
  protected:
   void SetUp() override {
     dir_ = MakeScratchDir("readconfig");
-    savedPath_ = DefaultPath;
-    savedName_ = ConfigFName;
   }
   void TearDown() override {
-    DefaultPath = savedPath_;
-    ConfigFName = savedName_;
     std::filesystem::remove_all(dir_);
     ReadConfigTest::TearDown();
   }
@@ -485,45 +479,45 @@ class ReadConfigFileTest : public ReadConfigTest {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
   }
   int ReadFile() {
-    ResetSettings();
+    C = {};
     try {
-      ReadConfig();
+      C = ReadConfig(O);
     } catch (const RunStop& stop) {
       return stop.Code;
     }
     return 0;
   }
-  std::string dir_, savedPath_, savedName_;
+  std::string dir_;
 };
 
 TEST_F(ReadConfigFileTest, ReadsTheFileBesideTheProgram) {
   Write("NMGATE.CFG", Config("SYSOP From File\n", ""));
-  DefaultPath = dir_ + "/";
-  ConfigFName = "NMGATE.CFG";
-  EXPECT_EQ(ConfigPath(), dir_ + "/NMGATE.CFG");
+  O.DefaultPath = dir_ + "/";
+  O.ConfigFName = "NMGATE.CFG";
+  EXPECT_EQ(ConfigPath(O), dir_ + "/NMGATE.CFG");
   ASSERT_EQ(ReadFile(), 0);
-  EXPECT_EQ(SysopName, "From File");
+  EXPECT_EQ(C.SysopName, "From File");
 }
 
 TEST_F(ReadConfigFileTest, AnAbsoluteNameIsUsedAlone) {
   Write("other.cfg", Config("SYSOP Other File\n", ""));
-  DefaultPath = "/nonexistent/";
-  ConfigFName = dir_ + "/other.cfg";
-  EXPECT_EQ(ConfigPath(), dir_ + "/other.cfg");
+  O.DefaultPath = "/nonexistent/";
+  O.ConfigFName = dir_ + "/other.cfg";
+  EXPECT_EQ(ConfigPath(O), dir_ + "/other.cfg");
   ASSERT_EQ(ReadFile(), 0);
-  EXPECT_EQ(SysopName, "Other File");
+  EXPECT_EQ(C.SysopName, "Other File");
 }
 
 TEST_F(ReadConfigFileTest, AFileThatCannotBeReadStopsWith255) {
   std::filesystem::create_directory(dir_ + "/DIR.CFG");
   Write("EMPTY.CFG", "");
-  DefaultPath = dir_ + "/";
+  O.DefaultPath = dir_ + "/";
   const struct {
     const char* Name;
     int Code;
   } cases[] = {{"MISSING.CFG", 255}, {"DIR.CFG", 255}, {"EMPTY.CFG", 254}};
   for (const auto& c : cases) {
-    ConfigFName = c.Name;
+    O.ConfigFName = c.Name;
     EXPECT_EQ(ReadFile(), c.Code) << c.Name;
   }
 }

@@ -146,6 +146,14 @@ TEST(FirstAndLast, TakeNCharactersOrAllWhenShorter) {
   }
 }
 
+TEST(Upper, AsciiLettersOnlyLengthKept) {
+  EXPECT_EQ(Upper("route-for All myzone 1:2/3"), "ROUTE-FOR ALL MYZONE 1:2/3");
+  const std::string high = "\x81\x82\x84\xA4\xE1";
+  EXPECT_EQ(Upper("a" + high + "z"), "A" + high + "Z");
+  EXPECT_EQ(Upper(std::string("a\0b", 3)), std::string("A\0B", 3));
+  EXPECT_EQ(Upper(""), "");
+}
+
 TEST(Upper, OnlyAsciiLettersChange) {
   EXPECT_EQ(Upper("nmgate.cfg -c Zz09"), "NMGATE.CFG -C ZZ09");
   EXPECT_EQ(Upper(""), "");

@@ -62,14 +62,10 @@ class TempPktTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
-  // Runs MakeTempPacket and gives the exit code it stopped with, 0 if none.
+  // Creates a packet; 0 when it was made.
   int Make(const std::string& name, const PacketEnds& feed) {
-    try {
-      MakeTempPacket(name, feed);
-    } catch (const RunStop& stop) {
-      return stop.Code;
-    }
-    return 0;
+    TempPacket pkt;
+    return pkt.Create(name, feed) ? 0 : 1;
   }
 
   std::string dir_;
@@ -89,8 +85,9 @@ TEST_F(TempPktTest, FillsTheHeaderForTheFeed) {
        Bytes({0xEA, 0x07, 0x06, 0x00, 0x05, 0x00, 0x09, 0x00, 0x05, 0x00, 0x07, 0x00})},
   };
   for (const auto& t : times) {
-    FillPacketHeader(Feed("abc"), t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second);
-    EXPECT_EQ(PacketHeader(), ExpectedHeader(t.Clock, std::string("abc\0\0\0\0\0", 8)))
+    EXPECT_EQ(PacketHeader(FillPacketHeader(Feed("abc"), t.Year, t.Month, t.Day, t.Hour,
+                                            t.Minute, t.Second)),
+              ExpectedHeader(t.Clock, std::string("abc\0\0\0\0\0", 8)))
         << t.Year << "-" << t.Month;
   }
 }
@@ -130,34 +127,52 @@ TEST_F(TempPktTest, CreatesExactlyTheHeader) {
   EXPECT_EQ(ReadAll(LogFile), "");
 }
 
-TEST_F(TempPktTest, AnOldFileStopsTheRunUntouched) {
-  const struct {
-    const char* Name;
-    std::string Contents;
-  } cases[] = {{"EMPTY.PKT", ""}, {"OLD.PKT", std::string("old\0packet", 10)}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    WriteAll(LogFile, "");
-    WriteAll(Path(c.Name), c.Contents);
-    EXPECT_EQ(Make(Path(c.Name), Feed("pw")), 253);
-    EXPECT_EQ(ReadAll(Path(c.Name)), c.Contents);
-    const std::string log = ReadAll(LogFile);
-    EXPECT_NE(log.find("Oh no! There's an old file here! Move it please!\r\n"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Filename: " + Path(c.Name) + ".\r\n"), std::string::npos) << log;
-  }
+TEST_F(TempPktTest, HoldsOnlyWholeMessagesAndTakesTheLastBack) {
+  const std::string name = Path("00206Y.02R");
+  TempPacket pkt;
+  ASSERT_TRUE(pkt.Create(name, Feed("pw")));
+  EXPECT_FALSE(pkt.Create(name, Feed("pw"))) << "a second packet of that name";
+  const std::string header = ReadAll(name);
+  pkt.BeginMessage();
+  pkt.Write("first");
+  pkt.EndMessage();
+  pkt.BeginMessage();
+  pkt.Write("sec");
+  pkt.Write("ond");
+  pkt.EndMessage();
+  EXPECT_EQ(pkt.Messages(), 2);
+  EXPECT_EQ(ReadAll(name), header + "firstsecond");
+  pkt.TakeBackLast();
+  EXPECT_EQ(pkt.Messages(), 1);
+  EXPECT_EQ(pkt.Length(), static_cast<int64_t>(header.size() + 5));
+  pkt.BeginMessage();
+  pkt.Write("third");
+  pkt.EndMessage();
+  pkt.Finish();
+  EXPECT_EQ(ReadAll(name), header + "firstthird" + std::string(2, '\0'));
+  ASSERT_EQ(pkt.Place(Path("OUT.PKT")), PlaceStatus::Placed);
+  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_EQ(ReadAll(Path("OUT.PKT")), header + "firstthird" + std::string(2, '\0'));
 }
 
-TEST_F(TempPktTest, ADirectoryOfThatNameStopsTheRun) {
-  std::filesystem::create_directory(Path("DIR.PKT"));
-  EXPECT_EQ(Make(Path("DIR.PKT"), Feed("")), 253);
-  EXPECT_TRUE(std::filesystem::is_directory(Path("DIR.PKT")));
+TEST_F(TempPktTest, PlacingNeverReplacesAFile) {
+  const std::string name = Path("00206Y.02R");
+  WriteAll(Path("TAKEN.PKT"), "theirs");
+  TempPacket pkt;
+  ASSERT_TRUE(pkt.Create(name, Feed("")));
+  pkt.Finish();
+  EXPECT_EQ(pkt.Place(Path("TAKEN.PKT")), PlaceStatus::Taken);
+  EXPECT_EQ(ReadAll(Path("TAKEN.PKT")), "theirs");
+  EXPECT_EQ(ReadAll(name).size(), 60u);
 }
 
-TEST_F(TempPktTest, ANameThatCannotBeCreatedStopsTheRun) {
-  EXPECT_EQ(Make(Path("MISSING/T.PKT"), Feed("")), 253);
-  EXPECT_FALSE(std::filesystem::exists(Path("MISSING")));
-  EXPECT_EQ(ReadAll(LogFile), "");
+TEST_F(TempPktTest, AnEmptyPacketIsDiscarded) {
+  const std::string name = Path("00206Y.02R");
+  TempPacket pkt;
+  ASSERT_TRUE(pkt.Create(name, Feed("")));
+  pkt.Discard();
+  EXPECT_FALSE(pkt.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(name));
 }
 
 }  // namespace

@@ -63,14 +63,6 @@ TEST(CheckNum, NonEmptyAndDigitsOnly) {
   for (const Case& c : cases) EXPECT_EQ(CheckNum(c.text), c.want) << "\"" << c.text << "\"";
 }
 
-TEST(UpCaseStr, AsciiLettersOnlyLengthKept) {
-  EXPECT_EQ(UpCaseStr("route-for All myzone 1:2/3"), "ROUTE-FOR ALL MYZONE 1:2/3");
-  const std::string high = "\x81\x82\x84\xA4\xE1";
-  EXPECT_EQ(UpCaseStr("a" + high + "z"), "A" + high + "Z");
-  EXPECT_EQ(UpCaseStr(std::string("a\0b", 3)), std::string("A\0B", 3));
-  EXPECT_EQ(UpCaseStr(""), "");
-}
-
 TEST(TrimPath, DropsOneTrailingSeparator) {
   struct Case {
     std::string text, want;

@@ -1,6 +1,7 @@
 // The feed table: the FTP feeds with their addresses, options, directories,
-// temporary packet and routing rules.
+// temporary packet name and routing rules, as the configuration gives them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ struct RouteRec {
   int32_t ForZone, ForNet, ForNode, ForPoint;
 };
 
-// One feed.
+// One feed's configuration.
 struct FeedRec {
   bool Defined = false;
   bool Ignore_DIR = false;
@@ -28,16 +29,10 @@ struct FeedRec {
   std::string FTPOutPath;
   std::string FTPInPath;
   std::string TmpPktFN;
-  bool TmpPktExists = false;
-  int64_t TmpPktLen = 0;  // bytes in the temporary packet so far
-  int TmpPktMsgs = 0;     // messages in the temporary packet
   std::string PktPassword;
   std::vector<RouteRec> Rules;  // in the order of the configuration file
 };
 
 // Entries 1..MAXFEEDS; entry 0 is unused.  The first entry that is not
 // Defined ends the table.
-extern FeedRec AddressRec[MAXFEEDS + 1];
-
-// Releases every feed's rules and clears the table.
-void ClearFeeds();
+using FeedTable = std::array<FeedRec, MAXFEEDS + 1>;

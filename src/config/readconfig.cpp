@@ -4,22 +4,19 @@
 #include <cerrno>
 #include <fcntl.h>
 
-#include "config/feeds.h"
 #include "config/routes.h"
-#include "config/settings.h"
 #include "fidonet/names.h"
 #include "kit/strings.h"
 #include "misc/address.h"
-#include "misc/program.h"
 #include "misc/text.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 
-std::string ConfigPath() {
-  if (!ConfigFName.empty() && ConfigFName[0] == '/') return ConfigFName;
-  return DefaultPath + ConfigFName;
+std::string ConfigPath(const RunOptions& opts) {
+  if (!opts.ConfigFName.empty() && opts.ConfigFName[0] == '/') return opts.ConfigFName;
+  return opts.DefaultPath + opts.ConfigFName;
 }
 
 namespace {
@@ -28,6 +25,16 @@ namespace {
 struct Seen {
   bool Sysop = false, Address = false, Log = false, NetMail = false, FTPOut = false,
        FTPIn = false, FTPFeed = false;
+};
+
+// What reading the lines has built so far.
+struct Reader {
+  Config Cfg;
+  Seen Items;
+  int Feed = 1;          // the feed block being read or next
+  bool InBlock = false;  // between BEGIN and END
+  // The table entry that feed keywords fill.
+  FeedRec& Current() { return Cfg.Feeds[Feed <= MAXFEEDS ? Feed : MAXFEEDS]; }
 };
 
 // The value words Start..Start+Count-1 without the blanks after them.
@@ -65,159 +72,176 @@ void ReadAddress(const std::string& a, const char* warning, const std::string& l
   }
 }
 
-bool NameTaken(const std::string& name, int idx) {
-  for (int j = 1; j < idx; ++j)
-    if (!AddressRec[j].TmpPktFN.empty() && AddressRec[j].TmpPktFN == name) return true;
-  return false;
+void Sysop(Reader& r, const std::string& line) {
+  r.Cfg.SysopName = Value(line, 2, 2);
+  r.Items.Sysop = true;
+}
+
+void Address(Reader& r, const std::string& line) {
+  Config& c = r.Cfg;
+  ReadAddress(Value(line, 2), "Full 4D FidoNet Address not supplied! Assuming Point = 0.", line,
+              c.Zone, c.Net, c.Node, c.Point);
+  r.Items.Address = true;
+}
+
+void LogFile(Reader& r, const std::string& line) {
+  r.Cfg.LogFName = Value(line, 2);
+  r.Items.Log = true;
+}
+
+void NetDir(Reader& r, const std::string& line) {
+  r.Cfg.NetPath = TrimPath(Value(line, 2));
+  r.Items.NetMail = true;
+}
+
+void Begin(Reader& r, const std::string& line) {
+  if (r.InBlock) {
+    ConsoleLine("Error: BEGIN out of sequence! Nested BEGINs not allowed!!");
+    Terminate(245);
+  }
+  if (r.Feed > MAXFEEDS) Refuse("More than 50 feed blocks", line);
+  r.Current() = FeedRec{};
+  r.InBlock = true;
+}
+
+void End(Reader& r, const std::string&) {
+  if (!r.InBlock) {
+    ConsoleLine("Error: END out of sequence! Can't END before BEGIN!!");
+    Terminate(245);
+  }
+  r.InBlock = false;
+  ++r.Feed;
+  if (r.Feed <= MAXFEEDS) r.Cfg.Feeds[r.Feed] = FeedRec{};
+}
+
+void FtpIn(Reader& r, const std::string& line) {
+  const std::string path = TrimPath(Value(line, 2));
+  if (r.InBlock)
+    r.Current().FTPInPath = path.substr(0, 242);
+  else
+    r.Cfg.FTPInPath = path;
+  r.Items.FTPIn = true;
+}
+
+void IgnoreDir(Reader& r, const std::string&) { r.Current().Ignore_DIR = true; }
+void SendCrash(Reader& r, const std::string&) { r.Current().Send_Crash = true; }
+void SendImm(Reader& r, const std::string&) { r.Current().Send_IMM = true; }
+void NoKfs(Reader& r, const std::string&) { r.Current().NoKFS = true; }
+void NoTfs(Reader& r, const std::string&) { r.Current().NoTFS = true; }
+
+void FtpFeed(Reader& r, const std::string& line) {
+  FeedRec& f = r.Current();
+  const Config& c = r.Cfg;
+  ReadAddress(Value(line, 2), "Full 4D FidoNet FTP Feed Address not supplied! Assuming Point = 0.",
+              line, f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
+  bool using_ = false;
+  for (int w = 2, n = WordCnt(line); w <= n; ++w) {
+    const std::string word = Upper(WordStr(line, w));
+    if (word == "USING" || word == "USE_AKA") using_ = true;
+  }
+  if (using_) {
+    ReadAddress(Value(line, 4), "Full 4D FidoNet USING Address not supplied! Assuming Point = 0.",
+                line, f.Zone, f.Net, f.Node, f.Point);
+  } else {
+    f.Zone = c.Zone;
+    f.Net = c.Net;
+    f.Node = c.Node;
+    f.Point = c.Point;
+  }
+  const int idx = r.Feed;
+  f.TmpPktFN = TempPacketName(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint,
+                              [&c, idx](const std::string& name) {
+                                for (int j = 1; j < idx; ++j)
+                                  if (!c.Feeds[j].TmpPktFN.empty() && c.Feeds[j].TmpPktFN == name)
+                                    return true;
+                                return false;
+                              });
+  f.Defined = true;
+  r.Items.FTPFeed = true;
+}
+
+void Password(Reader& r, const std::string& line) {
+  r.Current().PktPassword = First(8, Value(line, 2));
+}
+
+void FtpOut(Reader& r, const std::string& line) {
+  FeedRec& f = r.Current();
+  f.FTPOutPath = TrimPath(Value(line, 2)).substr(0, 242);
+  f.Defined = true;
+  r.Items.FTPOut = true;
+}
+
+void Route(Reader& r, const std::string& line) {
+  AddRouteLine(r.Current().Rules, line, r.Cfg.Zone, r.Cfg.Net);
+}
+
+// A keyword line: where it acts and what it does.
+struct Keyword {
+  const char* Name;
+  bool BlockOnly;  // acts only inside a feed block
+  void (*Apply)(Reader&, const std::string& line);
+};
+
+const Keyword Keywords[] = {
+    {"SYSOP", false, Sysop},          {"NODE", false, Address},
+    {"ADDRESS", false, Address},      {"LOGFILE", false, LogFile},
+    {"NETDIR", false, NetDir},        {"BEGIN", false, Begin},
+    {"END", false, End},              {"FTPIN", false, FtpIn},
+    {"IGNORE_DIR", true, IgnoreDir},  {"SEND_CRASH", true, SendCrash},
+    {"SEND_IMM", true, SendImm},      {"FTPFEED", true, FtpFeed},
+    {"PASSWORD", true, Password},     {"FTPOUT", true, FtpOut},
+    {"NOKFS", true, NoKfs},           {"NOTFS", true, NoTfs},
+    {"ROUTE-FOR", true, Route},       {"EXCEPT", true, Route},
+};
+
+// One line as the reader takes it: without its line end, cut to 255
+// characters, without its comment, tabs as blanks.
+std::string CleanLine(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > 255) line.resize(255);
+  size_t semi = line.find(';');
+  if (semi != std::string::npos) line.resize(semi);
+  for (char& c : line)
+    if (c == '\t') c = ' ';
+  return line;
+}
+
+void ApplyLine(Reader& r, const std::string& line) {
+  const std::string key = Upper(WordStr(line, 1));
+  if (key.empty()) return;
+  for (const Keyword& k : Keywords) {
+    if (key != k.Name) continue;
+    if (k.BlockOnly && !r.InBlock) return;  // feed keywords act only inside a block
+    k.Apply(r, line);
+    return;
+  }
 }
 
 }  // namespace
 
-std::string TempPacketName(int idx) {
-  const FeedRec& f = AddressRec[idx];
-  std::string name = QName('T', f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint).substr(2, 13);
-  if (!NameTaken(name, idx)) return name;
-  name.assign(1, 'P');
-  name += base36(f.FTPNet);
-  name += base36(f.FTPNode);
-  name += '.';
-  name += base36(f.FTPPoint);
-  for (uint32_t k = 1; NameTaken(name, idx); ++k) {
-    // Still taken (the same net, node and point in another zone, or the
-    // same address twice): eight base-36 digits of a hash of the address.
-    uint32_t h = 2166136261u;
-    for (uint32_t v : {uint32_t(f.FTPZone), uint32_t(f.FTPNet), uint32_t(f.FTPNode),
-                       uint32_t(f.FTPPoint), k}) {
-      for (int b = 0; b < 4; ++b) {
-        h ^= (v >> (8 * b)) & 0xFF;
-        h *= 16777619u;
-      }
-    }
-    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    name.clear();
-    for (int i = 0; i < 8; ++i, h /= 36) name.insert(name.begin(), digits[h % 36]);
-    name += '.';
-    name += base36(f.FTPPoint);
-  }
-  return name;
-}
-
-void ReadConfigText(std::string_view text, const std::string& shownPath) {
-  Seen seen;
-  int feed = 1;
-  bool FeedBegin = false;
-  AddressRec[1] = FeedRec{};
-
+Config ReadConfigText(std::string_view text, const std::string& shownPath) {
+  Reader r;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t eol = text.find('\n', pos);
-    std::string line(text.substr(pos, eol == std::string_view::npos ? std::string_view::npos
-                                                                    : eol - pos));
+    std::string_view raw =
+        text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
     pos = eol == std::string_view::npos ? text.size() : eol + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 255) line.resize(255);
-    size_t semi = line.find(';');
-    if (semi != std::string::npos) line.resize(semi);
-    for (char& c : line)
-      if (c == '\t') c = ' ';
-
-    const std::string key = UpCaseStr(WordStr(line, 1));
-    if (key.empty()) continue;
-    FeedRec& f = AddressRec[feed <= MAXFEEDS ? feed : MAXFEEDS];
-
-    if (key == "SYSOP") {
-      SysopName = Value(line, 2, 2);
-      seen.Sysop = true;
-    } else if (key == "NODE" || key == "ADDRESS") {
-      ReadAddress(Value(line, 2), "Full 4D FidoNet Address not supplied! Assuming Point = 0.",
-                  line, Zone, Net, Node, Point);
-      seen.Address = true;
-    } else if (key == "LOGFILE") {
-      LogFName = Value(line, 2);
-      seen.Log = true;
-    } else if (key == "NETDIR") {
-      NetPath = TrimPath(Value(line, 2));
-      seen.NetMail = true;
-    } else if (key == "BEGIN") {
-      if (FeedBegin) {
-        ConsoleLine("Error: BEGIN out of sequence! Nested BEGINs not allowed!!");
-        Terminate(245);
-      }
-      if (feed > MAXFEEDS) Refuse("More than 50 feed blocks", line);
-      f = FeedRec{};
-      FeedBegin = true;
-    } else if (key == "END") {
-      if (!FeedBegin) {
-        ConsoleLine("Error: END out of sequence! Can't END before BEGIN!!");
-        Terminate(245);
-      }
-      FeedBegin = false;
-      ++feed;
-      if (feed <= MAXFEEDS) AddressRec[feed] = FeedRec{};
-    } else if (key == "FTPIN") {
-      const std::string path = TrimPath(Value(line, 2));
-      if (FeedBegin)
-        f.FTPInPath = path.substr(0, 242);
-      else
-        FTPInPath = path;
-      seen.FTPIn = true;
-    } else if (!FeedBegin) {
-      continue;  // the remaining keywords act only inside a feed block
-    } else if (key == "IGNORE_DIR") {
-      f.Ignore_DIR = true;
-    } else if (key == "SEND_CRASH") {
-      f.Send_Crash = true;
-    } else if (key == "SEND_IMM") {
-      f.Send_IMM = true;
-    } else if (key == "FTPFEED") {
-      ReadAddress(Value(line, 2),
-                  "Full 4D FidoNet FTP Feed Address not supplied! Assuming Point = 0.", line,
-                  f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
-      bool using_ = false;
-      for (int w = 2, n = WordCnt(line); w <= n; ++w) {
-        const std::string word = UpCaseStr(WordStr(line, w));
-        if (word == "USING" || word == "USE_AKA") using_ = true;
-      }
-      if (using_) {
-        ReadAddress(Value(line, 4),
-                    "Full 4D FidoNet USING Address not supplied! Assuming Point = 0.", line,
-                    f.Zone, f.Net, f.Node, f.Point);
-      } else {
-        f.Zone = Zone;
-        f.Net = Net;
-        f.Node = Node;
-        f.Point = Point;
-      }
-      f.TmpPktFN = TempPacketName(feed);
-      f.Defined = true;
-      seen.FTPFeed = true;
-    } else if (key == "PASSWORD") {
-      f.PktPassword = First(8, Value(line, 2));
-    } else if (key == "FTPOUT") {
-      f.FTPOutPath = TrimPath(Value(line, 2)).substr(0, 242);
-      f.Defined = true;
-      seen.FTPOut = true;
-    } else if (key == "NOKFS") {
-      f.NoKFS = true;
-    } else if (key == "NOTFS") {
-      f.NoTFS = true;
-    } else if (key == "ROUTE-FOR" || key == "EXCEPT") {
-      AddRouteLine(f.Rules, line, Zone, Net);
-    }
+    ApplyLine(r, CleanLine(std::string(raw)));
   }
-
-  if (!(seen.Sysop && seen.Address && seen.Log && seen.NetMail && seen.FTPOut && seen.FTPIn &&
-        seen.FTPFeed)) {
+  const Seen& s = r.Items;
+  if (!(s.Sysop && s.Address && s.Log && s.NetMail && s.FTPOut && s.FTPIn && s.FTPFeed)) {
     ConsoleLine();
     ConsoleLine("Error: Configuration file missing information!");
     ConsoleLine(" Used: " + shownPath);
     ConsoleLine("       Please consult the documentation for help on making it complete.");
     Terminate(254);
   }
+  return std::move(r.Cfg);
 }
 
-void ReadConfig() {
-  const std::string path = ConfigPath();
+Config ReadConfig(const RunOptions& opts) {
+  const std::string path = ConfigPath(opts);
   // Non-blocking, so that a FIFO given as the file never hangs the run.
   FileHandle f = TryOpen(path, O_RDONLY | O_NONBLOCK);
   int regular = f.IsOpen() ? TheDisk().IsRegular(f.Fd()) : 0;
@@ -238,5 +262,5 @@ void ReadConfig() {
   // A DOS end-of-file mark ends the text.
   size_t eof = text.find('\x1A');
   if (eof != std::string::npos) text.resize(eof);
-  ReadConfigText(text, path);
+  return ReadConfigText(text, path);
 }

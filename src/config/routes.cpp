@@ -36,7 +36,7 @@ bool PatternPart(const std::string& text, int32_t& out) {
 
 std::optional<std::string> ExpandPattern(std::string_view word, uint16_t zone, uint16_t net,
                                          const RouteRec* previous) {
-  std::string t = UpCaseStr(word);
+  std::string t = Upper(word);
   auto prevZone = [&]() { return Int_to_Str(previous->ForZone); };
   auto prevNet = [&]() { return Int_to_Str(previous->ForNet); };
   if (t == "ALL") t = "-1:-1/-1.-1";
@@ -68,12 +68,12 @@ std::optional<std::string> ExpandPattern(std::string_view word, uint16_t zone, u
 
 void AddRouteLine(std::vector<RouteRec>& rules, std::string_view line, uint16_t zone,
                   uint16_t net) {
-  const bool exceptLine = UpCaseStr(WordStr(line, 1)) == "EXCEPT";
+  const bool exceptLine = Upper(WordStr(line, 1)) == "EXCEPT";
   bool exception = exceptLine;
   const int words = WordCnt(line);
   for (int w = 2; w <= words; ++w) {
     std::string word = WordStr(line, w);
-    std::string t = UpCaseStr(word);
+    std::string t = Upper(word);
     if (t == "EXCEPT") {
       // The separator: the patterns after it are except rules.
       exception = true;

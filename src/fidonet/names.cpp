@@ -2,9 +2,16 @@
 #include "fidonet/names.h"
 
 #include "kit/strings.h"
+#include "platform/hash.h"
+
+namespace {
+
+const char Base36Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+}  // namespace
 
 std::string base36(int n) {
-  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const char* digits = Base36Digits;
   if (n < 0) n = 0;
   if (n > 46655) n = 46655;
   return std::string{digits[n / 1296], digits[(n % 1296) / 36], digits[n % 36]};
@@ -32,16 +39,27 @@ std::string MsgDateStamp(const ClockTime& t) {
          ":" + PadRight(Int_to_Str(t.Minute), 2, '0') + ":" + PadRight(Int_to_Str(t.Second), 2, '0');
 }
 
-std::string MsgDateStamp() {
-  // The same text for the whole of a second.
-  static ClockTime last{};
-  static std::string text;
-  ClockTime now = ClockNow();
-  if (text.empty() || now.Second != last.Second || now.Minute != last.Minute ||
-      now.Hour != last.Hour || now.Day != last.Day || now.Month != last.Month ||
-      now.Year != last.Year) {
-    text = MsgDateStamp(now);
-    last = now;
+std::string MsgDateStamp() { return MsgDateStamp(ClockNow()); }
+
+std::string TempPacketName(uint16_t zone, uint16_t net, uint16_t node, uint16_t point,
+                           const std::function<bool(const std::string&)>& taken) {
+  std::string name = QName('T', zone, net, node, point).substr(2, 13);
+  if (!taken(name)) return name;
+  name.assign(1, 'P');
+  name += base36(net);
+  name += base36(node);
+  name += '.';
+  name += base36(point);
+  for (uint32_t k = 1; taken(name); ++k) {
+    // Still taken (the same net, node and point in another zone, or the
+    // same address twice): eight base-36 digits of a hash of the address.
+    uint32_t h = FnvOffset;
+    for (uint32_t v : {uint32_t(zone), uint32_t(net), uint32_t(node), uint32_t(point), k})
+      h = FnvWord(h, v);
+    name.clear();
+    for (int i = 0; i < 8; ++i, h /= 36) name.insert(name.begin(), Base36Digits[h % 36]);
+    name += '.';
+    name += base36(point);
   }
-  return text;
+  return name;
 }

@@ -1,6 +1,7 @@
 // Names and date texts derived from addresses and the clock.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -20,3 +21,9 @@ std::string PacketName();
 // The FidoNet date text "05 Jul 96  09:05:07".
 std::string MsgDateStamp(const ClockTime& t);
 std::string MsgDateStamp();
+
+// A feed's temporary packet name: the QName of its address, or when taken
+// says that name is used by an earlier feed already, another 8.3 name
+// derived only from the address, so a leftover from an earlier run is found.
+std::string TempPacketName(uint16_t zone, uint16_t net, uint16_t node, uint16_t point,
+                           const std::function<bool(const std::string&)>& taken);

@@ -36,8 +36,6 @@ std::string PacketHeader(const PktHeader& h) {
   return std::string(reinterpret_cast<const char*>(b), sizeof b);
 }
 
-std::string PacketHeader() { return PacketHeader(PH); }
-
 namespace {
 
 // A field's text, at most one byte less than its width, then its NUL.
@@ -80,8 +78,6 @@ std::string PacketMessage(const PktMessage& m) {
   AppendText(out, m.Subject, sizeof m.Subject);
   return out;
 }
-
-std::string PacketMessage() { return PacketMessage(PM); }
 
 bool DecodePacketMessage(const unsigned char* p, size_t len, PktMessage& m, size_t& used) {
   if (len < 14 || GetWord(p) != 2) return false;

@@ -9,16 +9,12 @@
 // and zero auxiliary net, capability words and product data whatever the
 // record holds.
 std::string PacketHeader(const PktHeader& h);
-// PacketHeader of the shared record PH.
-std::string PacketHeader();
 
 // The packed message header of the record: type 2, the six words, then the
 // date, addressee, sender and subject, each up to its first NUL and never
 // longer than the packet format allows (19, 35, 35 and 71), each followed
 // by one NUL.  18 to 178 bytes.
 std::string PacketMessage(const PktMessage& m);
-// PacketMessage of the shared record PM.
-std::string PacketMessage();
 
 // Reads a packed message header at p (len bytes available).  On success
 // fills m and sets used to the header's length; false when the bytes do not

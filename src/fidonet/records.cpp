@@ -5,8 +5,6 @@
 
 #include "fidonet/bytes.h"
 
-PktHeader PH{};
-PktMessage PM{};
 
 NetMsg DecodeNetMsg(const unsigned char* b) {
   NetMsg m{};

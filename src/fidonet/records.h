@@ -105,6 +105,3 @@ struct PktMessage {
   std::string AreaName;
 };
 
-// The shared records, zero-filled at start.
-extern PktHeader PH;
-extern PktMessage PM;

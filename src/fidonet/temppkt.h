@@ -1,7 +1,14 @@
-// Creation of a feed's temporary packet in the current directory.
+// A feed's temporary packet for the run: created in the current directory
+// with its header, one whole packed message appended at a time, the last
+// message taken back out when it is held back, terminated and placed in
+// the outbound directory.  It never holds part of a message.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "fidonet/records.h"
+#include "platform/file.h"
 
 // What a packet header needs of a feed: this system's AKA towards it, the
 // feed's own address and the packet password.
@@ -11,11 +18,60 @@ struct PacketEnds {
   std::string PktPassword;
 };
 
-// Fills the shared header PH for the feed at the given clock reading.
-void FillPacketHeader(const PacketEnds& feed, int year, int month, int day, int hour,
-                      int minute, int second);
+// The packet header for the feed at the given clock reading.
+PktHeader FillPacketHeader(const PacketEnds& feed, int year, int month, int day, int hour,
+                           int minute, int second);
 
-// Creates FileName holding just the 58-byte header for the feed.  A file of
-// that name left from an earlier run, or one that cannot be created, ends
-// the run with exit code 253 and its lines.
-void MakeTempPacket(const std::string& FileName, const PacketEnds& feed);
+// How placing a finished packet ended.
+enum class PlaceStatus {
+  Placed = 0,      // the packet stands under its outbound name
+  CannotRead = 2,  // the temporary packet is gone
+  CannotCreate = 3,
+  DiskFull = 4,
+  Taken = 9,       // the outbound name was taken meanwhile: try another
+};
+
+// One feed's temporary packet, open from its creation to its placing.
+class TempPacket {
+ public:
+  // Creates the file, which must be new, holding just the 58-byte header
+  // for the feed at the clock now; false (errno set) when it cannot be
+  // created.  A header that cannot be written whole leaves no file.
+  bool Create(const std::string& name, const PacketEnds& feed);
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  const std::string& Name() const { return name_; }
+  int Messages() const { return msgs_; }
+  int64_t Length() const { return len_; }
+
+  // Starts a message at the packet's end.
+  void BeginMessage();
+  // Appends bytes of the message begun.  A failed write cuts the packet
+  // back to where the message began before the fatal error goes on.
+  void Write(std::string_view bytes);
+  // The message begun is whole.
+  void EndMessage();
+  // Takes the last whole message out again (a message held back).
+  void TakeBackLast();
+
+  // Appends the two-zero terminator, flushes the packet to disk and closes
+  // it; a failed write cuts the terminator back.
+  void Finish();
+  // Moves the finished packet to target without ever replacing a file
+  // there: across file systems as an atomic copy, then the temporary
+  // packet goes.
+  PlaceStatus Place(const std::string& target);
+  // Closes and deletes a packet that holds no message.
+  void Discard();
+
+ private:
+  // Cuts the file back to len_ after a failed write.
+  void CutBack();
+
+  FileHandle file_;
+  std::string name_;
+  int64_t len_ = 0;        // bytes in the packet
+  int64_t msgStart_ = 0;   // where the message begun starts
+  int64_t lastAt_ = -1;    // where the last whole message starts
+  int msgs_ = 0;           // whole messages in the packet
+};

@@ -59,67 +59,66 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
 
 }  // namespace
 
-int CopyFile(const std::string& SourceFile, const std::string& TargetFile, bool NoReplace) {
-  if (SourceFile == TargetFile) return 1;
-  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
-  if (!in.IsOpen()) return 2;
-  int regular = TheDisk().IsRegular(in.Fd());
-  if (regular < 0) FatalErrno(errno, IoKind::Read);
-  if (regular == 0) return 2;
+namespace {
 
+// Removes the temporary copy after a failed write, flush or close: a full
+// disk is a status, any other failure fatal.
+CopyStatus DropTemp(FileHandle& out, const std::string& temp, int err, CallSite where = {}) {
   Disk& disk = TheDisk();
-  std::string temp;
-  FileHandle out(CreateTempBeside(TargetFile, temp));
-  if (!out.IsOpen()) return 3;
+  if (out.IsOpen()) disk.Close(out.Release());
+  disk.Unlink(temp);
+  if (err == ENOSPC || err == EDQUOT) return CopyStatus::DiskFull;
+  FatalErrno(err, IoKind::Write, where);
+}
 
-  // Any way out from here removes the temporary file first.
-  auto drop = [&]() {
-    int saved = errno;
-    if (out.IsOpen()) disk.Close(out.Release());
-    disk.Unlink(temp);
-    errno = saved;
-  };
-  static char block[65536];
+// Copies every byte of in to out; the errno of a failed write, 0 when all
+// went.  A failed read is fatal after the temporary copy is removed.
+int CopyBytes(FileHandle& in, FileHandle& out, const std::string& temp) {
+  Disk& disk = TheDisk();
+  char block[65536];
   for (;;) {
     ssize_t got = disk.Read(in.Fd(), block, sizeof block);
     if (got < 0) {
       int err = errno;
-      drop();
+      disk.Close(out.Release());
+      disk.Unlink(temp);
       FatalErrno(err, IoKind::Read);
     }
-    if (got == 0) break;
-    size_t done = 0;
-    while (done < static_cast<size_t>(got)) {
+    if (got == 0) return 0;
+    for (size_t done = 0; done < static_cast<size_t>(got);) {
       ssize_t put = disk.Write(out.Fd(), block + done, static_cast<size_t>(got) - done);
-      if (put <= 0) {
-        int err = put == 0 ? ENOSPC : errno;
-        drop();
-        if (err == ENOSPC || err == EDQUOT) return 4;
-        FatalErrno(err, IoKind::Write);
-      }
+      if (put <= 0) return put == 0 ? ENOSPC : errno;
       done += static_cast<size_t>(put);
     }
   }
-  if (disk.Sync(out.Fd()) != 0) {
-    int err = errno;
-    drop();
-    if (err == ENOSPC || err == EDQUOT) return 4;
-    FatalErrno(err, IoKind::Write);
-  }
-  if (disk.Close(out.Release()) != 0) {
-    int err = errno;
-    disk.Unlink(temp);
-    if (err == ENOSPC || err == EDQUOT) return 4;
-    FatalErrno(err, IoKind::Write);
-  }
+}
+
+}  // namespace
+
+CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
+                    bool NoReplace) {
+  if (SourceFile == TargetFile) return CopyStatus::SameName;
+  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
+  if (!in.IsOpen()) return CopyStatus::CannotRead;
+  Disk& disk = TheDisk();
+  int regular = disk.IsRegular(in.Fd());
+  if (regular < 0) FatalErrno(errno, IoKind::Read);
+  if (regular == 0) return CopyStatus::CannotRead;
+
+  std::string temp;
+  FileHandle out(CreateTempBeside(TargetFile, temp));
+  if (!out.IsOpen()) return CopyStatus::CannotCreate;
+  if (int err = CopyBytes(in, out, temp)) return DropTemp(out, temp, err);
+  if (disk.Sync(out.Fd()) != 0) return DropTemp(out, temp, errno);
+  if (disk.Close(out.Release()) != 0) return DropTemp(out, temp, errno);
   in.Close();
   int r = NoReplace ? disk.RenameNoReplace(temp, TargetFile) : disk.Rename(temp, TargetFile);
   if (r != 0) {
     disk.Unlink(temp);
-    return 3;
+    return CopyStatus::CannotCreate;
   }
   disk.SyncDir(DirectoryOf(TargetFile));  // best effort: the file is in place already
-  return 0;
+  return CopyStatus::Copied;
 }
 
 int32_t File_Size(const std::string& Filename) {

@@ -10,16 +10,23 @@ bool Exist(const std::string& Filename);
 // The directory that holds a path, for opening it: "." for a bare name.
 std::string DirectoryOf(const std::string& path);
 
-// Copies SourceFile's contents to TargetFile and returns a status:
-// 0 copied; 1 the names are equal (nothing copied); 2 the source cannot be
-// opened for reading or is not a regular file; 3 the target cannot be
-// created; 4 the target took fewer bytes than were read (a full disk).
-// The copy is written under a temporary name beside the target, flushed to
-// disk and renamed, so the target name never holds a partial file; a failed
-// copy leaves nothing behind.  With NoReplace an existing target is never
-// replaced (status 3).  Other read or write errors are fatal.
-int CopyFile(const std::string& SourceFile, const std::string& TargetFile,
-             bool NoReplace = false);
+// How a copy ended.
+enum class CopyStatus {
+  Copied = 0,
+  SameName = 1,      // the names are equal: nothing copied
+  CannotRead = 2,    // the source cannot be opened for reading or is no regular file
+  CannotCreate = 3,  // the target cannot be created (or exists, with NoReplace)
+  DiskFull = 4,      // the target took fewer bytes than were read
+  Exists = 9,        // the target name is taken (decided by the caller)
+};
+
+// Copies SourceFile's contents to TargetFile.  The copy is written under a
+// temporary name beside the target, flushed to disk and renamed, so the
+// target name never holds a partial file; a failed copy leaves nothing
+// behind.  With NoReplace an existing target is never replaced.  Other
+// read or write errors are fatal.
+CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
+                    bool NoReplace = false);
 
 // The file's length in bytes; -1 when it cannot be opened for reading and
 // writing.

@@ -2,7 +2,6 @@
 #include "main/cmdline.h"
 
 #include "kit/strings.h"
-#include "misc/program.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 
@@ -22,7 +21,7 @@ void ShowHelp() {
   ConsoleLine();
 }
 
-void ProcessCommandLine(const std::vector<std::string>& args) {
+void ProcessCommandLine(const std::vector<std::string>& args, RunOptions& opts) {
   for (const std::string& arg : args) {
     if (arg == "--help") {
       ShowHelp();
@@ -36,23 +35,23 @@ void ProcessCommandLine(const std::vector<std::string>& args) {
     const std::string value = arg.substr(2);
     switch (letter) {
       case 'C':
-        ConfigFName = value;
+        opts.ConfigFName = value;
         break;
       case 'D':
-        Debug = true;
+        opts.Debug = true;
         break;
       case 'H':
         ShowHelp();
         Terminate(0);
       case 'P':
-        DefaultPath = value;
-        if (!DefaultPath.empty() && DefaultPath.back() != '/') DefaultPath += '/';
+        opts.DefaultPath = value;
+        if (!value.empty() && value.back() != '/') opts.DefaultPath += '/';
         break;
       case 'T':
-        TestMode = true;
+        opts.TestMode = true;
         break;
       case 'V':
-        LogDebug = true;
+        opts.LogDebug = true;
         break;
       default:
         break;

@@ -5,13 +5,13 @@
 #include <fcntl.h>
 
 #include "config/readconfig.h"
-#include "config/settings.h"
 #include "kit/files.h"
 #include "log/log.h"
 #include "main/cmdline.h"
 #include "main/finalise.h"
 #include "main/summary.h"
 #include "misc/program.h"
+#include "netmail/feedpackets.h"
 #include "netmail/folder.h"
 #include "netmail/scan.h"
 #include "platform/console.h"
@@ -34,44 +34,43 @@ std::string ProgramDirectory(const std::string& ownPath) {
 namespace {
 
 // Makes sure the log file exists; a new log starts with an empty line.
-void SetUpLog() {
-  FileHandle log = TryOpen(LogFName, O_WRONLY | O_APPEND);
+void SetUpLog(const std::string& name) {
+  FileHandle log = TryOpen(name, O_WRONLY | O_APPEND);
   if (!log.IsOpen()) {
     StatusMsg(" Creating system log");
-    log = OpenOrFail(LogFName, O_WRONLY | O_CREAT | O_TRUNC);
+    log = OpenOrFail(name, O_WRONLY | O_CREAT | O_TRUNC);
     log.Write("\r\n");
   }
   log.Close();
-  LogFile = LogFName;
+  LogFile = name;
 }
 
 }  // namespace
 
-void RunGateway(const std::string& ownPath, const std::vector<std::string>& args) {
-  Debug = LogDebug = DidSomething = false;
-  DefaultPath = ProgramDirectory(ownPath);
-  ConfigFName = DefConfigFName;
-
+int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
+  LogFile.clear();
   ConsoleLine();
   ConsoleLine(PrgName + " - v" + Version);
   ConsoleLine("Compiled: " + CompileDate);
-  ProcessCommandLine(args);
+  ProcessCommandLine(args, opts);
 
   ConsoleLine();
   ConsoleLine("Obtaining configuration information ...");
   ConsoleLine();
-  ReadConfig();
+  const Config cfg = ReadConfig(opts);
 
-  SetUpLog();
-  FindHighMsg();
+  SetUpLog(cfg.LogFName);
+  const FolderListing folder = FindHighMsg(cfg.NetPath);
   Outlog('E', ' ', "");
   Outlog('F', 'B', "");
-  SettingsSummary();
-  MessageCount();
+  SettingsSummary(cfg, opts);
+  MessageCount(folder);
 
-  if (HighMsg > 0) ScanNetMail();
-  if (DidSomething) FinalisePackets();
-  DropEmptyPackets();
+  PacketTable packets;
+  ScanResult scan;
+  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets);
+  if (scan.DidSomething) return FinalisePackets(cfg, packets);
+  DropEmptyPackets(packets);
   ConsoleLine();
-  Terminate(2);
+  return 2;
 }

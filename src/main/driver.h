@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
-// Runs the gateway; returns only by exception (RunStop or FatalError).
-[[noreturn]] void RunGateway(const std::string& ownPath, const std::vector<std::string>& args);
+#include "misc/options.h"
+
+// Runs the gateway and gives its exit code; orderly stops inside it
+// (RunStop) and fatal errors (FatalError) leave by exception.  opts is set
+// from the command line first, so the caller's handler finds the error
+// report's directory in it.
+int RunGateway(RunOptions& opts, const std::vector<std::string>& args);
 
 // The directory of the program's own file as DefaultPath: "" or ending "/".
 std::string ProgramDirectory(const std::string& ownPath);

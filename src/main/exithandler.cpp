@@ -77,7 +77,7 @@ std::string LocationText(uint32_t location) {
          HexVal(static_cast<uint8_t>(ofs >> 8)) + HexVal(static_cast<uint8_t>(ofs & 0xFF));
 }
 
-int MyExit(const FatalError& e) {
+int MyExit(const FatalError& e, const std::string& reportDir) {
   try {
     ConsoleWrite("\x07 Fatal System Error\x07");
     ConsoleLine();
@@ -91,7 +91,7 @@ int MyExit(const FatalError& e) {
     line("Error type:        " + ErrorType(e.Code));
     line("Error message:     " + ErrorMessage(e.Code));
     line("Error location:    " + LocationText(e.Location));
-    AppendToFile(DefaultPath + ErrorLogFN, report, true);
+    AppendToFile(reportDir + ErrorLogFN, report, true);
   } catch (const FatalError& second) {
     return second.Code;
   } catch (const std::exception&) {

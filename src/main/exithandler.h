@@ -13,5 +13,6 @@ std::string ErrorType(int code);
 std::string LocationText(uint32_t location);
 
 // Reports a fatal error and gives the exit code: 89, or the code of a
-// failure inside the handler itself (then no report is written).
-int MyExit(const FatalError& e);
+// failure inside the handler itself (then no report is written).  The
+// report goes to NMGATE.ERR in reportDir ("" or ending in "/").
+int MyExit(const FatalError& e, const std::string& reportDir);

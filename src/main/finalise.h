@@ -2,16 +2,10 @@
 // terminator and is placed under a free name in its outbound directory.
 #pragma once
 
-// Places every temporary packet of the run and ends the run: exit code 0,
-// or 255 at the first packet that cannot be placed.
-[[noreturn]] void FinalisePackets();
+#include "config/settings.h"
+#include "netmail/feedpackets.h"
 
-// Deletes the temporary packets of this run that hold no message (every
-// message packed for the feed was held back and taken out again), so that
-// they neither stop the next run nor go out empty.
-void DropEmptyPackets();
-
-// Moves a finished packet to OutPktFN without ever replacing a file there:
-// 0 placed, 9 the name was taken meanwhile, otherwise a copy status (2 the
-// packet cannot be read, 3 the target cannot be created, 4 a full disk).
-int PlacePacket(const std::string& TmpPktFN, const std::string& OutPktFN);
+// Places every temporary packet of the run; the run's exit code: 0, or
+// 255 at the first packet that cannot be placed (it is left in the
+// current directory, with its lines).
+int FinalisePackets(const Config& cfg, PacketTable& packets);

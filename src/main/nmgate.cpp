@@ -15,17 +15,19 @@ int main(int argc, char** argv) {
   // A closed standard output is a failed console write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  RunOptions opts;
+  opts.DefaultPath = ProgramDirectory(OwnExecutablePath(argc > 0 ? argv[0] : nullptr));
   int code;
   try {
     try {
-      RunGateway(OwnExecutablePath(argc > 0 ? argv[0] : nullptr), args);
+      code = RunGateway(opts, args);
     } catch (const std::bad_alloc&) {
       Fatal(203);
     }
   } catch (const RunStop& stop) {
     code = stop.Code;
   } catch (const FatalError& e) {
-    code = MyExit(e);
+    code = MyExit(e, opts.DefaultPath);
   }
   try {
     ConsoleFlush();

@@ -34,13 +34,6 @@ bool CheckNum(std::string_view S) {
   return true;
 }
 
-std::string UpCaseStr(std::string_view S) {
-  std::string out(S);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::string TrimPath(std::string_view S) {
   if (!S.empty() && (S.back() == '\\' || S.back() == '/')) S.remove_suffix(1);
   return std::string(S);

@@ -20,9 +20,6 @@ std::string Trim(std::string_view S);
 // True when S is not empty and all digits.
 bool CheckNum(std::string_view S);
 
-// a..z become A..Z; every other byte stays.
-std::string UpCaseStr(std::string_view S);
-
 // S without one trailing "\" or "/".
 std::string TrimPath(std::string_view S);
 

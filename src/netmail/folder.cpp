@@ -3,12 +3,9 @@
 
 #include <algorithm>
 
-#include "config/settings.h"
-#include "misc/program.h"
+#include "kit/strings.h"
 #include "misc/text.h"
 #include "platform/disk.h"
-
-std::vector<MsgEntry> MsgList;
 
 std::string MsgEntry::Name() const {
   std::string name = std::to_string(Number) + ".MSG";
@@ -20,7 +17,7 @@ std::string MsgEntry::Name() const {
 int64_t MessageNumber(const std::string& name, bool& leadingZero) {
   leadingZero = false;
   if (name.size() < 5) return -1;
-  std::string ext = UpCaseStr(name.substr(name.size() - 4));
+  std::string ext = Upper(name.substr(name.size() - 4));
   if (ext != ".MSG") return -1;
   std::string stem = name.substr(0, name.size() - 4);
   if (!CheckNum(stem)) return -1;
@@ -33,31 +30,28 @@ int64_t MessageNumber(const std::string& name, bool& leadingZero) {
   return n;
 }
 
-std::string InNetFolder(const std::string& name) { return NetPath + "/" + name; }
-
-void FindHighMsg() {
-  HighMsg = 0;
-  LowMsg = INT32_MAX;
-  ActiveMsgs = 0;
-  MsgList.clear();
-  TheDisk().Walk(NetPath.empty() ? "/" : NetPath, [](const DirItem& item) {
+FolderListing FindHighMsg(const std::string& netPath) {
+  FolderListing f;
+  f.LowMsg = INT32_MAX;
+  TheDisk().Walk(netPath.empty() ? "/" : netPath, [&f](const DirItem& item) {
     if (item.IsDir) return;
     bool leadingZero;
     int64_t n = MessageNumber(item.Name, leadingZero);
     if (n < 0) return;
     int32_t num = static_cast<int32_t>(n);
-    if (num > HighMsg) HighMsg = num;
-    if (num < LowMsg) LowMsg = num;
-    ++ActiveMsgs;
+    if (num > f.HighMsg) f.HighMsg = num;
+    if (num < f.LowMsg) f.LowMsg = num;
+    ++f.ActiveMsgs;
     // A device or pipe under a message name is counted but never read.
     if (leadingZero || !item.IsRegular) return;
     uint8_t lower = 0;
     for (int i = 0; i < 3; ++i)
       if (item.Name[item.Name.size() - 3 + i] >= 'a') lower |= static_cast<uint8_t>(1 << i);
-    MsgList.push_back(MsgEntry{num, lower});
+    f.Messages.push_back(MsgEntry{num, lower});
   });
-  if (ActiveMsgs == 0) LowMsg = 0;
-  std::sort(MsgList.begin(), MsgList.end(), [](const MsgEntry& a, const MsgEntry& b) {
+  if (f.ActiveMsgs == 0) f.LowMsg = 0;
+  std::sort(f.Messages.begin(), f.Messages.end(), [](const MsgEntry& a, const MsgEntry& b) {
     return a.Number != b.Number ? a.Number < b.Number : a.Case < b.Case;
   });
+  return f;
 }

@@ -15,17 +15,18 @@ struct MsgEntry {
   std::string Name() const;
 };
 
-// The messages that the scan reads, in ascending number order (names with
-// leading zeros are counted but not read, so they are not here).
-extern std::vector<MsgEntry> MsgList;
+// What the folder holds: the count and number range of its messages, and
+// the messages that the scan reads.
+struct FolderListing {
+  int32_t LowMsg = 0, HighMsg = 0, ActiveMsgs = 0;
+  // In ascending number order; names with leading zeros are counted but not
+  // read, so they are not here.
+  std::vector<MsgEntry> Messages;
+};
 
 // The message number of a directory entry name "N.MSG" (any case), or -1
 // when the name is no message name.  Sets leadingZero for "0012.MSG".
 int64_t MessageNumber(const std::string& name, bool& leadingZero);
 
-// Sets LowMsg, HighMsg and ActiveMsgs from the folder NetPath and fills
-// MsgList.  An unreadable folder holds no messages.
-void FindHighMsg();
-
-// The folder joined to a file name.
-std::string InNetFolder(const std::string& name);
+// Lists the netmail folder netPath.  An unreadable folder holds no messages.
+FolderListing FindHighMsg(const std::string& netPath);

@@ -1,53 +1,70 @@
-// Which feed takes a message, and the vetoes.
-#include "config/feeds.h"
+// Feed choice and vetoes.
+#include "netmail/routing.h"
+
 #include "config/routes.h"
-#include "misc/program.h"
-#include "netmail/scan.h"
 
-bool NetmailScan::RouteMsg(int FeedRec) {
-  const auto& rules = AddressRec[FeedRec].Rules;
-  const NetMsg& m = NetMsgRec;
+namespace {
+
+// The route-for rule of the feed that takes destination m, or -1; sets
+// exceptAt when such a rule is withheld by a later except rule.
+int RouteRule(const FeedRec& f, const NetMsg& m, int& exceptAt) {
+  const auto& rules = f.Rules;
+  auto matches = [&m](const RouteRec& r) {
+    return RuleMatches(r, m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point);
+  };
   size_t i = 0;
-  for (; i < rules.size(); ++i)
-    if (rules[i].Action == 'I' &&
-        RuleMatches(rules[i], m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point))
-      break;
-  if (i == rules.size()) return false;
-  Routed = true;
+  while (i < rules.size() && !(rules[i].Action == 'I' && matches(rules[i]))) ++i;
+  if (i == rules.size()) return -1;
   for (size_t j = i + 1; j < rules.size(); ++j)
-    if (rules[j].Action == 'E' &&
-        RuleMatches(rules[j], m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point)) {
-      Routed = false;
-      return false;
+    if (rules[j].Action == 'E' && matches(rules[j])) {
+      exceptAt = static_cast<int>(j);
+      return -1;
     }
-  return true;
+  return static_cast<int>(i);
 }
 
-bool NetmailScan::SendMsg(int Index) {
-  Routed = false;
-  const FeedRec& f = AddressRec[Index];
-  const NetMsg& m = NetMsgRec;
-  if (f.FTPZone == m.Dest_Zone && f.FTPNet == m.Dest_Net && f.FTPNode == m.Dest_Node &&
-      f.FTPPoint == m.Dest_Point)
-    return true;
-  return RouteMsg(Index);
+bool AddressedTo(const FeedRec& f, const NetMsg& m) {
+  return f.FTPZone == m.Dest_Zone && f.FTPNet == m.Dest_Net && f.FTPNode == m.Dest_Node &&
+         f.FTPPoint == m.Dest_Point;
 }
 
-void NetmailScan::SelectFeed() {
-  AddrIdx = 1;
-  FoundAddr = false;
-  while (!FoundAddr && AddrIdx <= MAXFEEDS && AddressRec[AddrIdx].Defined) {
-    if (SendMsg(AddrIdx))
-      FoundAddr = true;
-    else
-      ++AddrIdx;
+// The veto of the feed that takes the message, None when it goes.
+Veto FeedVeto(const FeedRec& f, const NetMsg& m, const Kludges& k, bool routed) {
+  if (m.Attrib & _Sent) return Veto::Sent;
+  if ((m.Attrib & _File) && routed) return Veto::FileRouted;
+  if (k.Locked) return Veto::Locked;
+  if (k.Direct && f.Ignore_DIR) return Veto::Direct;
+  if (k.Immediate && !f.Send_IMM) return Veto::Immediate;
+  if ((m.Attrib & _Crash) && !f.Send_Crash) return Veto::Crash;
+  return Veto::None;
+}
+
+}  // namespace
+
+RouteDecision ChooseFeed(const NetMsg& m, const Kludges& k, const FeedTable& feeds) {
+  RouteDecision d;
+  for (int n = 1; n <= MAXFEEDS && feeds[n].Defined; ++n) {
+    const FeedRec& f = feeds[n];
+    if (AddressedTo(f, m)) {
+      d.Feed = n;
+      break;
+    }
+    int exceptAt = -1;
+    d.Rule = RouteRule(f, m, exceptAt);
+    if (d.Rule >= 0) {
+      d.Feed = n;
+      d.Routed = true;
+      break;
+    }
+    if (exceptAt >= 0 && d.ExceptFeed == 0) {
+      d.ExceptFeed = n;
+      d.ExceptRule = exceptAt;
+    }
   }
-  const uint16_t attrib = NetMsgRec.Attrib;
-  if ((attrib & _File) && Routed) FoundAddr = false;
-  if (!FoundAddr) return;
-  const FeedRec& f = AddressRec[AddrIdx];
-  if ((K.Direct && f.Ignore_DIR) || K.Locked) FoundAddr = false;
-  if (!FoundAddr) return;
-  if ((K.Immediate && !f.Send_IMM) || (attrib & _Sent) || ((attrib & _Crash) && !f.Send_Crash))
-    FoundAddr = false;
+  if (d.Feed == 0) {
+    d.Why = d.ExceptFeed ? Veto::Except : Veto::NoFeed;
+    return d;
+  }
+  d.Why = FeedVeto(feeds[d.Feed], m, k, d.Routed);
+  return d;
 }

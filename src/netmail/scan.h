@@ -1,50 +1,21 @@
-// The netmail scan: each stored message in number order is read, its
-// addresses completed, a feed chosen, and an exported message packed into
-// the feed's temporary packet, its attached files copied, and the stored
-// message marked sent or killed.
+// The netmail scan: each stored message in number order goes down one
+// road: read (message), routed (routing), packed into its feed's temporary
+// packet (pack, feedpackets), its files copied (attach), and marked sent
+// or killed (disposition).
 #pragma once
-#include <cstdint>
-#include <string>
 
-#include "fidonet/records.h"
-#include "netmail/kludges.h"
-#include "platform/file.h"
+#include "config/settings.h"
+#include "misc/options.h"
+#include "netmail/feedpackets.h"
+#include "netmail/folder.h"
 
-// The scan state: what the steps for one message share.
-class NetmailScan {
- public:
-  // Walks every message of MsgList (ScanNetMail).
-  void Run();
-
-  // Reads and handles one stored message by its file name and number.
-  void HandleMessage(int32_t number, const std::string& fileName);
-
- private:
-  // Feed choice.
-  bool SendMsg(int Index);
-  bool RouteMsg(int FeedRec);
-  void SelectFeed();
-  // Steps of one message.
-  void DebugLines();
-  void PackMessage(FileHandle& msgFile, size_t textInBuf, bool moreText);
-  void AttachFiles();
-  void Disposition(FileHandle& msgFile);
-  void TakeBackFromPacket();
-  void CopyOneFile(const std::string& SendFile);
-
-  int32_t C = 0;
-  std::string MsgNum;
-  std::string NetMsgFN;
-  NetMsg NetMsgRec{};
-  Kludges K;
-  bool Routed = false;
-  bool FoundAddr = false;
-  int AddrIdx = 1;
-  std::string SourceAddr, DestAddr;
-  int CopyStat = 0;
-  bool Packed = false;     // the message went into the feed's packet
-  int64_t PackedAt = 0;    // the packet's length before it
+// What a scan did.
+struct ScanResult {
+  bool DidSomething = false;  // a message was marked sent or killed
+  int Exported = 0;           // messages marked sent or killed
+  int HeldBack = 0;           // exported messages held back by their files
 };
 
-// Runs the scan over the folder (after FindHighMsg).
-void ScanNetMail();
+// Walks the listed messages; the feeds' packets are made in packets.
+ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
+                       PacketTable& packets);

@@ -4,23 +4,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/hash.h"
+
 uint32_t SiteNumber(const CallSite& where) {
-  // FNV-1a over the file name's last component and the line: stable across
-  // builds from different directories and across load addresses.
+  // The file name's last component and the line: stable across builds from
+  // different directories and across load addresses.
   const char* file = where.File;
   const char* base = std::strrchr(file, '/');
   base = base ? base + 1 : file;
-  uint32_t h = 2166136261u;
-  for (const char* p = base; *p; ++p) {
-    h ^= static_cast<unsigned char>(*p);
-    h *= 16777619u;
-  }
-  uint32_t line = where.Line;
-  for (int i = 0; i < 4; ++i) {
-    h ^= (line >> (8 * i)) & 0xFF;
-    h *= 16777619u;
-  }
-  return h;
+  uint32_t h = FnvBytes(FnvOffset, reinterpret_cast<const unsigned char*>(base), std::strlen(base));
+  return FnvWord(h, where.Line);
 }
 
 void Terminate(int N) { throw RunStop{N}; }

@@ -1,0 +1,58 @@
+// The stored message being handled: its open file, its header with the
+// addresses completed from its kludges, and its text, read in chunks
+// through one buffer that serves every message of the scan.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fidonet/records.h"
+#include "netmail/kludges.h"
+#include "platform/file.h"
+
+// Size of a text chunk.
+constexpr size_t TextBufSize = 16000;
+
+// Size of the kludge window at the start of the text.
+constexpr size_t KludgeWindow = 255;
+
+// One stored message at a time.
+class StoredMessage {
+ public:
+  StoredMessage() : buf_(NetMsg::Size + TextBufSize) {}
+
+  // Opens the message and reads its header and first chunk, completing the
+  // addresses (zones default to mainZone).  False when the file has gone
+  // since the folder was listed; any other failure is fatal.
+  bool Open(const std::string& path, uint16_t mainZone);
+
+  const std::string& Path() const { return path_; }
+  const NetMsg& Header() const { return hdr_; }
+  const Kludges& K() const { return k_; }
+
+  // The first chunk of the text.
+  std::string_view FirstText() const;
+  // True while the text goes on after the chunk read last.
+  bool MoreText() const { return more_; }
+  // Reads the next chunk of the text.
+  std::string_view NextText();
+
+  // Rewrites the header with the sent bit through the open file, then
+  // closes it.
+  void MarkSent();
+  void Close() { file_.Close(); }
+
+ private:
+  FileHandle file_;
+  std::string path_;
+  std::vector<unsigned char> buf_;  // the header, then a chunk of the text
+  size_t textInBuf_ = 0;            // text bytes of the first chunk
+  bool more_ = false;
+  NetMsg hdr_{};
+  Kludges k_;
+};
+
+// A message number for the lines that right-align it in four columns; a
+// longer number is written whole.
+std::string MsgNumField(const std::string& num);
