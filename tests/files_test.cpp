@@ -176,6 +176,11 @@ class FailingDisk : public Disk {
   int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
   off_t Size(int fd) override { return real_.Size(fd); }
   int IsRegular(int fd) override { return real_.IsRegular(fd); }
+  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
+  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
+    return real_.PathInfo(p, follow, out);
+  }
+  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
   int Unlink(const std::string& p) override { return real_.Unlink(p); }
   int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
   int RenameNoReplace(const std::string& a, const std::string& b) override {

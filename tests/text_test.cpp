@@ -103,4 +103,19 @@ TEST(WordStr, BlanksAndSemicolonsEndWords) {
     EXPECT_EQ(WordStr(c.text, c.n), c.want) << "word " << c.n << " of \"" << c.text << "\"";
 }
 
+// Every control byte and DEL shown as "?"; printable and code page 437
+// bytes kept, the length unchanged.
+TEST(ShownText, ControlBytesBecomeQuestionMarks) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string shown = ShownText(all);
+  ASSERT_EQ(shown.size(), 256u);
+  for (int b = 0; b < 256; ++b) {
+    const bool control = b < 0x20 || b == 0x7F;
+    EXPECT_EQ(shown[b], control ? '?' : static_cast<char>(b)) << b;
+  }
+  EXPECT_EQ(ShownText("Bob\r\n: 12:00:00  forged\x1b[2J\x07"), "Bob??: 12:00:00  forged?[2J?");
+  EXPECT_EQ(ShownText("J\x81rgen \xE1"), "J\x81rgen \xE1");
+}
+
 }  // namespace

@@ -47,10 +47,10 @@ std::string TempBeside(const std::string& target, unsigned attempt) {
 // Creates a fresh temporary file beside the target.  It must be new and no
 // link, so that nothing planted in the outbound directory under that name
 // can redirect the write to another file.
-int CreateTempBeside(const std::string& target, std::string& temp) {
+int CreateTempBeside(const std::string& target, std::string& temp, mode_t mode) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temp = TempBeside(target, attempt);
-    int fd = TheDisk().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    int fd = TheDisk().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -73,11 +73,11 @@ CopyStatus DropTemp(FileHandle& out, const std::string& temp, int err, CallSite 
 
 // Copies every byte of in to out; the errno of a failed write, 0 when all
 // went.  A failed read is fatal after the temporary copy is removed.
-int CopyBytes(FileHandle& in, FileHandle& out, const std::string& temp) {
+int CopyBytes(int in, FileHandle& out, const std::string& temp) {
   Disk& disk = TheDisk();
   char block[65536];
   for (;;) {
-    ssize_t got = disk.Read(in.Fd(), block, sizeof block);
+    ssize_t got = disk.Read(in, block, sizeof block);
     if (got < 0) {
       int err = errno;
       disk.Close(out.Release());
@@ -98,20 +98,25 @@ int CopyBytes(FileHandle& in, FileHandle& out, const std::string& temp) {
 CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
                     bool NoReplace) {
   if (SourceFile == TargetFile) return CopyStatus::SameName;
-  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
+  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!in.IsOpen()) return CopyStatus::CannotRead;
-  Disk& disk = TheDisk();
-  int regular = disk.IsRegular(in.Fd());
-  if (regular < 0) FatalErrno(errno, IoKind::Read);
-  if (regular == 0) return CopyStatus::CannotRead;
+  FileInfo info;
+  if (TheDisk().Info(in.Fd(), info) != 0) FatalErrno(errno, IoKind::Read);
+  if (!info.Regular()) return CopyStatus::CannotRead;
+  CopyStatus status = CopyFromOpen(in.Fd(), info.Mode & 0666, TargetFile, NoReplace);
+  in.Close();
+  return status;
+}
 
+CopyStatus CopyFromOpen(int sourceFd, unsigned mode, const std::string& TargetFile,
+                        bool NoReplace) {
+  Disk& disk = TheDisk();
   std::string temp;
-  FileHandle out(CreateTempBeside(TargetFile, temp));
+  FileHandle out(CreateTempBeside(TargetFile, temp, static_cast<mode_t>(mode & 0666)));
   if (!out.IsOpen()) return CopyStatus::CannotCreate;
-  if (int err = CopyBytes(in, out, temp)) return DropTemp(out, temp, err);
+  if (int err = CopyBytes(sourceFd, out, temp)) return DropTemp(out, temp, err);
   if (disk.Sync(out.Fd()) != 0) return DropTemp(out, temp, errno);
   if (disk.Close(out.Release()) != 0) return DropTemp(out, temp, errno);
-  in.Close();
   int r = NoReplace ? disk.RenameNoReplace(temp, TargetFile) : disk.Rename(temp, TargetFile);
   if (r != 0) {
     disk.Unlink(temp);

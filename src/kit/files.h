@@ -28,6 +28,13 @@ enum class CopyStatus {
 CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
                     bool NoReplace = false);
 
+// The same copy from a source already opened and checked by the caller, so
+// that the file copied is the file checked.  The copy is created with the
+// permission bits given (at most the source's, 0666 at most), and the
+// source stays open.
+CopyStatus CopyFromOpen(int sourceFd, unsigned mode, const std::string& TargetFile,
+                        bool NoReplace);
+
 // The file's length in bytes; -1 when it cannot be opened for reading and
 // writing.
 int32_t File_Size(const std::string& Filename);

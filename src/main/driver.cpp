@@ -15,6 +15,7 @@
 #include "netmail/folder.h"
 #include "netmail/scan.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 
@@ -45,6 +46,25 @@ void SetUpLog(const std::string& name) {
   LogFile = name;
 }
 
+// What the attach step must know: the gateway's own files, the netmail
+// folder, and the FTP inbound directories resolved to real paths (one that
+// cannot be resolved holds no file).
+AttachGuard GuardFor(const Config& cfg, const RunOptions& opts) {
+  AttachGuard guard;
+  guard.OwnFiles = {ConfigPath(opts), cfg.LogFName, opts.DefaultPath + ErrorLogFN};
+  guard.NetPath = cfg.NetPath;
+  std::vector<std::string> inbound = {cfg.FTPInPath};
+  for (size_t n = 1; n < cfg.Feeds.size() && cfg.Feeds[n].Defined; ++n) {
+    guard.OwnFiles.push_back(cfg.Feeds[n].TmpPktFN);
+    inbound.push_back(cfg.Feeds[n].FTPInPath);
+  }
+  for (const std::string& dir : inbound) {
+    std::string real;
+    if (!dir.empty() && TheDisk().RealPath(dir, real)) guard.InboundDirs.push_back(real);
+  }
+  return guard;
+}
+
 }  // namespace
 
 int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
@@ -68,7 +88,7 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
 
   PacketTable packets;
   ScanResult scan;
-  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets);
+  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets, GuardFor(cfg, opts));
   if (scan.DidSomething) return FinalisePackets(cfg, packets);
   DropEmptyPackets(packets);
   ConsoleLine();

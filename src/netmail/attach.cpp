@@ -23,40 +23,43 @@ std::string AttachTargetName(const std::string& SendFile) {
 namespace {
 
 // Erases a copied file (kill-file-sent), or with NoKFS or in test mode only
-// checks that it could be.
-void KillFileSent(const std::string& SendFile, bool erase) {
+// checks that it could be.  Only the very file that was copied is erased.
+void KillFileSent(const AttachSource& src, const std::string& shown, bool erase) {
   Outlog('F', '-', "   Message Flag: KFS");
   ConsoleLine("-   Message Flag: KFS");
-  bool ok;
-  if (erase) {
-    ok = TheDisk().Unlink(SendFile) == 0;
-  } else {
-    FileHandle h = TryOpen(SendFile, O_RDWR | O_NONBLOCK);
+  bool ok = StillTheSame(src.Path, src.Info);
+  if (ok && erase) {
+    ok = TheDisk().Unlink(src.Path) == 0;
+  } else if (ok) {
+    FileHandle h = TryOpen(src.Path, O_RDWR | O_NONBLOCK | O_NOCTTY);
     ok = h.IsOpen() && TheDisk().Close(h.Release()) == 0;
   }
   if (!ok) {
-    Outlog('F', '?', " Problem erasing: " + SendFile);
-    ConsoleLine("?   Problem erasing: " + SendFile);
+    Outlog('F', '?', " Problem erasing: " + shown);
+    ConsoleLine("?   Problem erasing: " + shown);
   } else {
-    Outlog('F', '-', "     Deleted file: " + SendFile);
-    ConsoleLine("-      Deleted file: " + SendFile);
+    Outlog('F', '-', "     Deleted file: " + shown);
+    ConsoleLine("-      Deleted file: " + shown);
   }
 }
 
 // Truncates a copied file (truncate-file-sent), or with NoTFS or in test
-// mode only checks that it could be.
-void TruncFileSent(const std::string& SendFile, bool cut) {
+// mode only checks that it could be.  The file is opened first and cut
+// only when it is the very file that was copied.
+void TruncFileSent(const AttachSource& src, const std::string& shown, bool cut) {
   Outlog('F', '-', "  Message Flag: TFS");
   ConsoleLine("-   Message Flag: TFS");
-  FileHandle h =
-      TryOpen(SendFile, cut ? (O_WRONLY | O_TRUNC | O_NONBLOCK) : (O_RDWR | O_NONBLOCK));
-  bool ok = h.IsOpen() && TheDisk().Close(h.Release()) == 0;
+  FileHandle h = TryOpen(src.Path, (cut ? O_WRONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY);
+  FileInfo now;
+  bool ok = h.IsOpen() && TheDisk().Info(h.Fd(), now) == 0 && now.Same(src.Info);
+  if (ok && cut) ok = TheDisk().Truncate(h.Fd(), 0) == 0;
+  if (h.IsOpen()) ok = TheDisk().Close(h.Release()) == 0 && ok;
   if (!ok) {
-    Outlog('F', '?', "Problem truncating: " + SendFile);
-    ConsoleLine("? Problem truncating: " + SendFile);
+    Outlog('F', '?', "Problem truncating: " + shown);
+    ConsoleLine("? Problem truncating: " + shown);
   } else {
-    Outlog('F', '-', "   Truncated file: " + SendFile);
-    ConsoleLine("-    Truncated file: " + SendFile);
+    Outlog('F', '-', "   Truncated file: " + shown);
+    ConsoleLine("-    Truncated file: " + shown);
   }
 }
 
@@ -71,30 +74,57 @@ void ConfusedFlags() {
   ConsoleLine("             Truncating file to be safe.");
 }
 
-// Copies one file with its lines.
-CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std::string& msgNum) {
+// The lines of a file that was not copied.
+void CopyProblem(CopyStatus status, Refusal why, const std::string& shown,
+                 const std::string& target, const std::string& msgNum) {
+  Outlog('F', '?', "Problem copying " + shown);
+  ConsoleLine("? Problem copying " + shown);
+  if (why != Refusal::None) {
+    Outlog('F', ' ', RefusalText(why));
+    ConsoleLine("  " + RefusalText(why));
+  } else if (status == CopyStatus::Exists) {
+    Outlog('F', ' ', target + " already exists! Not Copied!");
+    Outlog('F', ' ', "Will try to send message #" + msgNum + " later.");
+    ConsoleLine("  " + target + " already exists! Not Copied!");
+    ConsoleLine("  Will try to send message #" + msgNum + " later.");
+  }
+}
+
+// The length of a copy just made; -1 when it cannot be opened.  A copy may
+// be read-only, as its source was.
+int64_t CopySize(const std::string& target) {
+  FileHandle h = TryOpen(target, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!h.IsOpen()) return -1;
+  const off_t size = TheDisk().Size(h.Fd());
+  h.Close();
+  return size;
+}
+
+// Copies one file with its lines; src is the source opened and checked.
+CopyStatus CopyOneFile(const std::string& SendFile, AttachSource& src, const FeedRec& f,
+                       const std::string& msgNum) {
   const std::string base = AttachTargetName(SendFile);
   const std::string target = f.FTPOutPath + "/" + base;
+  const std::string shownTarget = f.FTPOutPath + "/" + ShownText(base);
   CopyStatus status;
   if (base.empty())
     status = CopyStatus::CannotCreate;
+  else if (src.Why != Refusal::None)
+    status = CopyStatus::CannotRead;
   else if (Exist(target))
     status = CopyStatus::Exists;
+  else if (!src.Opened)
+    status = CopyStatus::CannotRead;
   else
-    status = CopyFile(SendFile, target, true);
+    status = CopyFromOpen(src.File.Fd(), src.Info.Mode & 0666, target, true);
+  if (src.File.IsOpen()) src.File.Close();
 
+  const std::string shown = ShownText(SendFile);
   if (status != CopyStatus::Copied) {
-    Outlog('F', '?', "Problem copying " + SendFile);
-    ConsoleLine("? Problem copying " + SendFile);
-    if (status == CopyStatus::Exists) {
-      Outlog('F', ' ', target + " already exists! Not Copied!");
-      Outlog('F', ' ', "Will try to send message #" + msgNum + " later.");
-      ConsoleLine("  " + target + " already exists! Not Copied!");
-      ConsoleLine("  Will try to send message #" + msgNum + " later.");
-    }
+    CopyProblem(status, base.empty() ? Refusal::None : src.Why, shown, shownTarget, msgNum);
     return status;
   }
-  const std::string rest = SendFile + " to " + target + "; " + Int_to_Str(File_Size(target));
+  const std::string rest = shown + " to " + shownTarget + "; " + Int_to_Str(CopySize(target));
   Outlog('F', '*', "Copied " + rest);
   ConsoleLine("* Copied " + rest);
   return status;
@@ -103,15 +133,18 @@ CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std:
 }  // namespace
 
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
-                       const std::string& msgNum) {
+                       const std::string& msgNum, const AttachGuard& guard) {
   const std::string subject = FieldText(m.Subj, 72);
+  const bool remote = !(m.Attrib & _Local);
   const int NumFiles = WordCnt(subject);
   Outlog('F', '*', "         Total files attached: " + Int_to_Str(NumFiles));
   ConsoleLine("*         Total files attached: " + Int_to_Str(NumFiles));
   CopyStatus result = CopyStatus::Copied;
   for (int FileCnt = 1; FileCnt <= NumFiles; ++FileCnt) {
     const std::string SendFile = Trim(ExtractWords(FileCnt, 1, subject));
-    CopyStatus status = CopyOneFile(SendFile, feed, msgNum);
+    AttachSource src;
+    if (!AttachTargetName(SendFile).empty()) src = OpenAttachSource(SendFile, remote, guard);
+    CopyStatus status = CopyOneFile(SendFile, src, feed, msgNum);
     if (status != CopyStatus::Copied) {
       result = status;
       continue;
@@ -120,8 +153,9 @@ CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool tes
       ConfusedFlags();
       k.DelFileSent = false;  // for this file and the ones after it
     }
-    if (k.DelFileSent) KillFileSent(SendFile, !testMode && !feed.NoKFS);
-    if (k.TruncFileSent) TruncFileSent(SendFile, !testMode && !feed.NoTFS);
+    const std::string shown = ShownText(SendFile);
+    if (k.DelFileSent) KillFileSent(src, shown, !testMode && !feed.NoKFS);
+    if (k.TruncFileSent) TruncFileSent(src, shown, !testMode && !feed.NoTFS);
   }
   return result;
 }

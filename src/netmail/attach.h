@@ -6,6 +6,7 @@
 #include "config/feeds.h"
 #include "fidonet/records.h"
 #include "kit/files.h"
+#include "netmail/attachsource.h"
 #include "netmail/kludges.h"
 
 // The name an attached file gets in the outbound directory: its base name
@@ -15,6 +16,8 @@ std::string AttachTargetName(const std::string& SendFile);
 
 // Copies every file the subject names, with its lines; Copied when all
 // went, otherwise the status of the last file that failed (the message is
-// then held back).
+// then held back).  A message without the LOCAL bit came from another
+// system: its names are held to the inbound directories of guard, and no
+// message has the gateway's own files copied, erased or cut.
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
-                       const std::string& msgNum);
+                       const std::string& msgNum, const AttachGuard& guard);

@@ -20,6 +20,7 @@ struct Scan {
   const Config& Cfg;
   const RunOptions& Opts;
   PacketTable& Packets;
+  const AttachGuard& Guard;
   StoredMessage Msg;
   MessagePacker Packer;
   ScanResult Result;
@@ -36,9 +37,9 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
   const NetMsg& m = msg.Header();
   const Kludges& k = msg.K();
   const std::string num = MsgNumField(msgNum);
-  DebugLine(o, '!', "Debug: Msg#" + num + " From=" + Trim(FieldText(m.WhoFrom, 36)) + " @ " +
+  DebugLine(o, '!', "Debug: Msg#" + num + " From=" + ShownText(Trim(FieldText(m.WhoFrom, 36))) + " @ " +
                         AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point));
-  DebugLine(o, '!', "Debug: Msg#" + num + "   To=" + Trim(FieldText(m.WhoTo, 36)) + " @ " +
+  DebugLine(o, '!', "Debug: Msg#" + num + "   To=" + ShownText(Trim(FieldText(m.WhoTo, 36))) + " @ " +
                         AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point));
   std::string attribs = "        Attribs: ";
   if (m.Attrib & _Crash) attribs += "CRASH ";
@@ -53,6 +54,17 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
     DebugLine(o, ' ', "       Message Marked SENT already - Ignoring message.");
 }
 
+// A message for a feed that cannot be opened for writing: it is not
+// exported, since it could never be marked sent and would go again with
+// every run.
+void CannotMarkSent(Scan& s, const std::string& msgNum) {
+  const std::string line = "Message #" + msgNum + " cannot be marked sent (read-only): not exported.";
+  Outlog('F', '?', line);
+  ConsoleLine("? " + line);
+  s.Msg.Close();
+  ++s.Result.ReadOnly;
+}
+
 // One message down the road.
 void HandleMessage(Scan& s, const MsgEntry& e) {
   const std::string msgNum = Int_to_Str(e.Number);
@@ -64,6 +76,7 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
     msg.Close();
     return;
   }
+  if (msg.ReadOnly()) return CannotMarkSent(s, msgNum);
   const FeedRec& feed = s.Cfg.Feeds[route.Feed];
   TempPacket* pkt = nullptr;
   if (!IsArcmailNotice(msg.Header())) {
@@ -72,7 +85,7 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
   }
   CopyStatus copied = CopyStatus::Copied;
   if (msg.Header().Attrib & _File)
-    copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum);
+    copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum, s.Guard);
   if (copied != CopyStatus::Copied) {
     // Held back until its files can go with it: it stays unsent in the
     // folder, so it leaves the packet again and goes with a later run, once.
@@ -89,8 +102,8 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
 }  // namespace
 
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
-                       PacketTable& packets) {
-  Scan s{cfg, opts, packets, StoredMessage(), MessagePacker(cfg), ScanResult()};
+                       PacketTable& packets, const AttachGuard& guard) {
+  Scan s{cfg, opts, packets, guard, StoredMessage(), MessagePacker(cfg), ScanResult()};
   for (const MsgEntry& e : folder.Messages) HandleMessage(s, e);
   return s.Result;
 }

@@ -14,6 +14,17 @@ struct DirItem {
   bool IsRegular = true;  // a plain file (after following a link)
 };
 
+// What the system tells of one file: which file it is (device and inode)
+// and its kind and permission bits.
+struct FileInfo {
+  unsigned long long Dev = 0, Ino = 0;
+  mode_t Mode = 0;
+  bool Regular() const;
+  bool Link() const;
+  // True when both name the same file.
+  bool Same(const FileInfo& other) const { return Dev == other.Dev && Ino == other.Ino; }
+};
+
 // Operations on files and directories.
 class Disk {
  public:
@@ -29,6 +40,13 @@ class Disk {
   virtual off_t Size(int fd) = 0;
   // 1 when the open file is a regular file, 0 when not, -1 on failure.
   virtual int IsRegular(int fd) = 0;
+  // What the open file is; -1 on failure.
+  virtual int Info(int fd, FileInfo& out) = 0;
+  // What the named file is, following a final link or not; -1 on failure.
+  virtual int PathInfo(const std::string& path, bool followLinks, FileInfo& out) = 0;
+  // The absolute name of a file with every ".", ".." and link resolved;
+  // false (errno set) when it cannot be resolved.
+  virtual bool RealPath(const std::string& path, std::string& out) = 0;
   virtual int Unlink(const std::string& path) = 0;
   // Renames, replacing an existing target.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
