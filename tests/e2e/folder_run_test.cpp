@@ -93,10 +93,13 @@ TEST(FolderFiles, ShortFilesAreReadAsZeroPadded) {
   cut.WhoFrom = "John Doe";
   cut.WhoTo = "Jane Roe";
   cut.Subj = "Hello";
-  const std::string zeros = B("\x02\x00") + std::string(12, '\0') + std::string(4, '\0');
+  // The empty dates are packed as 19 blanks.
+  const std::string noDate = std::string(19, ' ');
+  const std::string zeros =
+      B("\x02\x00") + std::string(12, '\0') + noDate + std::string(4, '\0');
   EXPECT_TRUE(SameBytes(SettleClock(OnlyPacket(box)),
                         PktHeaderBytes({2, 250, 123, 0}, {2, 250, 99, 0}) + zeros + Via() +
-                            B("\x02\x00") + std::string(12, '\0') +
+                            B("\x02\x00") + std::string(12, '\0') + noDate +
                             B("\0Jane Roe\0John Doe\0Hello\0") + Via() + B("\0\0")));
 
   // Each is marked sent with a whole header carrying the completed zones.
@@ -197,7 +200,7 @@ TEST_P(BadKludges, NeverStopTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadKludges,
     ::testing::Values(BadKludge{"IntlWithoutNumbers", "\001INTL garbage here\r", 0, 0, 0, 0},
-                      BadKludge{"IntlAlone", "\001INTL\r", 0, 0, 0, 0},
+                      BadKludge{"IntlAlone", "\001INTL\r", 2, 2, 0, 0},
                       BadKludge{"IntlRunningPastTheWindow", "\001INTL " + std::string(400, 'z'), 0,
                                 0, 0, 0},
                       BadKludge{"HexadecimalPoint", "\001TOPT $1F\r", 2, 2, 31, 0},
@@ -207,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\001FLAGS" + std::string(40, ' ') + " LOK\r", 2, 2, 0, 0},
                       BadKludge{"FlagGluedToTheKeywordUnseen", "\001FLAGSLOK,LOK\r", 2, 2, 0, 0},
                       BadKludge{"ControlBytesAndHighBytes",
-                                "\x01\x01\x01\xFF\xFE\x02INTL\x01\r\x7F", 0, 0, 0, 0}),
+                                "\x01\x01\x01\xFF\xFE\x02INTL\x01\r\x7F", 2, 2, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct DebugCase {
