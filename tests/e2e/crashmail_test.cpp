@@ -43,12 +43,10 @@ bool OnPath(const std::string& prog) {
   return false;
 }
 
-#define REQUIRE_CRASHMAIL()                                                          \
-  do {                                                                               \
-    if (!OnPath("crashmail") || !OnPath("crashwrite")) {                             \
-      if (std::getenv("CI")) FAIL() << "crashmail and crashwrite must be installed"; \
-      GTEST_SKIP() << "crashmail/crashwrite not installed (apt-get install crashmail)"; \
-    }                                                                                \
+#define REQUIRE_CRASHMAIL()                                                               \
+  do {                                                                                    \
+    if (!OnPath("crashmail") || !OnPath("crashwrite"))                                    \
+      SKIP_OR_FAIL_IN_CI("crashmail/crashwrite not installed (apt-get install crashmail)"); \
   } while (0)
 
 // A stored message as a tosser keeps it, read by the record's offsets.
