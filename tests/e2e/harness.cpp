@@ -158,7 +158,7 @@ void SetEnvironment(const LaunchOptions& opt) {
   SetEnvironment(opt);
   std::vector<std::string> argvS;
   if (!opt.FakeTime.empty()) argvS = {"faketime", opt.FakeTime};
-  argvS.push_back(NmgateBinary());
+  argvS.push_back(opt.Program.empty() ? NmgateBinary() : opt.Program);
   argvS.insert(argvS.end(), opt.Args.begin(), opt.Args.end());
   std::vector<char*> argv;
   for (std::string& s : argvS) argv.push_back(s.data());
@@ -223,7 +223,7 @@ bool AwaitChild(pid_t pid, int terminal, int limitSeconds, std::string& shown, i
 }
 
 std::string Described(const LaunchOptions& opt) {
-  std::string d = NmgateBinary();
+  std::string d = opt.Program.empty() ? NmgateBinary() : opt.Program;
   for (const std::string& a : opt.Args) d += " " + a;
   return d;
 }

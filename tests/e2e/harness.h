@@ -22,6 +22,7 @@ struct RunResult {
 // tests goes through Launch, so each can have a fake clock, a preloaded
 // library, a terminal and its own time limit.
 struct LaunchOptions {
+  std::string Program;            // "" for the built nmgate
   std::vector<std::string> Args;  // the arguments after the program name
   std::string Cwd;                // absolute current directory of the run
   // Under faketime from this moment ("YYYY-MM-DD HH:MM:SS"), the clock
