@@ -150,21 +150,13 @@ class Tosser {
   std::string Toss(const std::vector<std::pair<std::string, std::string>>& packets) const {
     for (const auto& [name, bytes] : packets) box_.Write(rel_ + "/inb/" + name, bytes);
     const std::string before = box_.Read(rel_ + "/crashmail.log");
-    const std::string dir = box_.Path(rel_);
-    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' TOSS >>'" +
-                      dir + "/console.txt' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Crashmail("TOSS");
     return box_.Read(rel_ + "/crashmail.log").substr(before.size());
   }
 
   // Runs crashmail's scan of its areas, which writes the high-water mark
   // 1.msg into a *.msg netmail area.
-  void Scan() const {
-    const std::string dir = box_.Path(rel_);
-    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' SCAN >>'" +
-                      dir + "/console.txt' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
+  void Scan() const { Crashmail("SCAN"); }
 
   // The inbound directory's names after a toss (*.bad for rejected packets).
   std::vector<std::string> Inbound() const { return box_.List(rel_ + "/inb"); }
@@ -183,6 +175,19 @@ class Tosser {
   }
 
  private:
+  // Runs crashmail in its directory with one command; what it shows goes
+  // to console.txt there.
+  void Crashmail(const std::string& command) const {
+    LaunchOptions opt;
+    opt.Program = "crashmail";
+    opt.Args = {"SETTINGS", box_.Path(rel_ + "/prefs"), command};
+    opt.Cwd = box_.Path(rel_);
+    opt.MergeErrors = true;
+    RunResult r = Launch(opt);
+    box_.Write(rel_ + "/console.txt", box_.Read(rel_ + "/console.txt") + r.Console);
+    EXPECT_EQ(r.ExitCode, 0) << "crashmail " << command << ":\n" << r.Console;
+  }
+
   const Sandbox& box_;
   std::string rel_, net_;
 };
@@ -360,13 +365,18 @@ TEST(CrashmailToss, NetmailWrittenByCrashmailIsExported) {
     const Case& c = cases[i];
     const std::string dir = "cw" + std::to_string(i);
     box.MakeDir(dir);
-    std::string cmd = "crashwrite DIR '" + box.Path(dir) + "' FROMNAME '" + c.FromName +
-                      "' FROMADDR " + c.FromAddr + " TONAME '" + c.ToName + "' TOADDR " +
-                      c.ToAddr + " SUBJECT '" + c.Subj + "' TEXT '" + box.Path("files/body.txt") +
-                      "'" + (c.FileAttach ? " FILEATTACH" : "") + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    LaunchOptions write;
+    write.Program = "crashwrite";
+    write.Args = {"DIR",    box.Path(dir), "FROMNAME", c.FromName, "FROMADDR",
+                  c.FromAddr, "TONAME", c.ToName,   "TOADDR",   c.ToAddr,
+                  "SUBJECT", c.Subj,   "TEXT",     box.Path("files/body.txt")};
+    if (c.FileAttach) write.Args.push_back("FILEATTACH");
+    write.Cwd = box.Path();
+    write.MergeErrors = true;
+    RunResult r = Launch(write);
+    ASSERT_EQ(r.ExitCode, 0) << "crashwrite for " << c.Subj << ":\n" << r.Console;
     std::vector<std::string> made = box.List(dir);
-    ASSERT_EQ(made.size(), 1u) << cmd;
+    ASSERT_EQ(made.size(), 1u) << "crashwrite for " << c.Subj;
     // crashwrite names packets by the clock: give each its own inbound name.
     packets.push_back({"0000000" + std::to_string(i + 1) + ".pkt", box.Read(dir + "/" + made[0])});
   }
