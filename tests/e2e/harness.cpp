@@ -198,15 +198,18 @@ bool AwaitChild(pid_t pid, int terminal, int limitSeconds, std::string& shown, i
     if (!ended && pidfd >= 0) fds[n++] = {pidfd, POLLIN, 0};
     // Without a process descriptor the child is looked at every few
     // milliseconds.
-    int wait = pidfd < 0 && !ended ? 5 : static_cast<int>(std::max<long>(1, left.count()));
-    if (ended) wait = 1000;  // the terminal's last bytes, then its end
-    ::poll(fds, n, wait);
+    int timeoutMs = pidfd < 0 && !ended ? 5 : static_cast<int>(std::max<long>(1, left.count()));
+    if (ended) timeoutMs = 1000;  // the terminal's last bytes, then its end
+    ::poll(fds, n, timeoutMs);
     if (terminal >= 0) {
       char buf[4096];
       ssize_t got = ::read(terminal, buf, sizeof buf);
-      if (got > 0)
+      // EIO once the program has ended; nothing for a second after its end
+      // (something else holding the terminal) ends the reading too.
+      bool idle = got < 0 && (errno == EAGAIN || errno == EINTR);
+      if (got > 0) {
         shown.append(buf, static_cast<size_t>(got));
-      else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {  // EIO once the program has ended
+      } else if (!idle || ended) {
         ::close(terminal);
         terminal = -1;
       }
