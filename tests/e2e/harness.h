@@ -1,7 +1,8 @@
-// Whole-run test harness: runs the built nmgate in a fresh scratch
-// directory under a fixed starting time that keeps running (faketime), and
-// builds stored messages and configuration files byte by byte from the
-// record layouts, independently of the program's own record code.
+// Whole-run test harness: runs the built nmgate (and the test peers) in a
+// fresh scratch directory through one launcher, under a fixed starting time
+// that keeps running (faketime) when asked, and builds stored messages and
+// configuration files byte by byte from the record layouts, independently
+// of the program's own record code.
 #pragma once
 #include <gtest/gtest.h>
 
