@@ -34,12 +34,10 @@ inline bool OnPath(const std::string& prog) {
 }  // namespace crashpeer
 
 // Skips the test where crashmail is not installed (fails under CI).
-#define REQUIRE_CRASHMAIL()                                                            \
-  do {                                                                                 \
-    if (!crashpeer::OnPath("crashmail") || !crashpeer::OnPath("crashwrite")) {         \
-      if (std::getenv("CI")) FAIL() << "crashmail and crashwrite must be installed";   \
-      GTEST_SKIP() << "crashmail/crashwrite not installed (apt-get install crashmail)"; \
-    }                                                                                  \
+#define REQUIRE_CRASHMAIL()                                                               \
+  do {                                                                                    \
+    if (!crashpeer::OnPath("crashmail") || !crashpeer::OnPath("crashwrite"))               \
+      SKIP_OR_FAIL_IN_CI("crashmail/crashwrite not installed (apt-get install crashmail)"); \
   } while (0)
 
 namespace crashpeer {
@@ -152,21 +150,13 @@ class Tosser {
   std::string Toss(const std::vector<std::pair<std::string, std::string>>& packets) const {
     for (const auto& [name, bytes] : packets) box_.Write(rel_ + "/inb/" + name, bytes);
     const std::string before = box_.Read(rel_ + "/crashmail.log");
-    const std::string dir = box_.Path(rel_);
-    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' TOSS >>'" +
-                      dir + "/console.txt' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Crashmail("TOSS");
     return box_.Read(rel_ + "/crashmail.log").substr(before.size());
   }
 
   // Runs crashmail's scan of its areas, which writes the high-water mark
   // 1.msg into a *.msg netmail area.
-  void Scan() const {
-    const std::string dir = box_.Path(rel_);
-    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' SCAN >>'" +
-                      dir + "/console.txt' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
+  void Scan() const { Crashmail("SCAN"); }
 
   // The inbound directory's names after a toss (*.bad for rejected packets).
   std::vector<std::string> Inbound() const { return box_.List(rel_ + "/inb"); }
@@ -185,6 +175,19 @@ class Tosser {
   }
 
  private:
+  // Runs crashmail in its directory with one command; what it shows goes
+  // to console.txt there.
+  void Crashmail(const std::string& command) const {
+    LaunchOptions opt;
+    opt.Program = "crashmail";
+    opt.Args = {"SETTINGS", box_.Path(rel_ + "/prefs"), command};
+    opt.Cwd = box_.Path(rel_);
+    opt.MergeErrors = true;
+    RunResult r = Launch(opt);
+    box_.Write(rel_ + "/console.txt", box_.Read(rel_ + "/console.txt") + r.Console);
+    EXPECT_EQ(r.ExitCode, 0) << "crashmail " << command << ":\n" << r.Console;
+  }
+
   const Sandbox& box_;
   std::string rel_, net_;
 };

@@ -177,13 +177,18 @@ TEST(CrashmailToss, NetmailWrittenByCrashmailIsExported) {
     const Case& c = cases[i];
     const std::string dir = "cw" + std::to_string(i);
     box.MakeDir(dir);
-    std::string cmd = "crashwrite DIR '" + box.Path(dir) + "' FROMNAME '" + c.FromName +
-                      "' FROMADDR " + c.FromAddr + " TONAME '" + c.ToName + "' TOADDR " +
-                      c.ToAddr + " SUBJECT '" + c.Subj + "' TEXT '" + box.Path("files/body.txt") +
-                      "'" + (c.FileAttach ? " FILEATTACH" : "") + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    LaunchOptions write;
+    write.Program = "crashwrite";
+    write.Args = {"DIR",    box.Path(dir), "FROMNAME", c.FromName, "FROMADDR",
+                  c.FromAddr, "TONAME", c.ToName,   "TOADDR",   c.ToAddr,
+                  "SUBJECT", c.Subj,   "TEXT",     box.Path("files/body.txt")};
+    if (c.FileAttach) write.Args.push_back("FILEATTACH");
+    write.Cwd = box.Path();
+    write.MergeErrors = true;
+    RunResult r = Launch(write);
+    ASSERT_EQ(r.ExitCode, 0) << "crashwrite for " << c.Subj << ":\n" << r.Console;
     std::vector<std::string> made = box.List(dir);
-    ASSERT_EQ(made.size(), 1u) << cmd;
+    ASSERT_EQ(made.size(), 1u) << "crashwrite for " << c.Subj;
     // crashwrite names packets by the clock: give each its own inbound name.
     packets.push_back({"0000000" + std::to_string(i + 1) + ".pkt", box.Read(dir + "/" + made[0])});
   }

@@ -2,6 +2,8 @@
 // erased stored message, and the lines of the result.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "harness.h"
 #include "pkt_expect.h"
 
@@ -119,6 +121,9 @@ struct KillCase {
   bool Routed;
 };
 
+// A case prints as its name in test output.
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.Name; }
+
 class KillSent : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KillSent, ErasesTheMessageAndWritesTheKillLines) {
@@ -164,6 +169,9 @@ struct KludgeCase {
   std::string Text;
   uint16_t WantDestZone, WantOrigZone, WantDestPoint, WantOrigPoint;
 };
+
+// A case prints as its name in test output.
+void PrintTo(const KludgeCase& c, std::ostream* os) { *os << c.Name; }
 
 class Kludges : public ::testing::TestWithParam<KludgeCase> {};
 
@@ -228,6 +236,9 @@ struct TrimCase {
   std::string Packed;  // the text as the packet carries it
 };
 
+// A case prints as its name in test output.
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.Name; }
+
 class TextEnd : public ::testing::TestWithParam<TrimCase> {};
 
 TEST_P(TextEnd, IsCutBeforeTheViaLine) {
@@ -277,6 +288,9 @@ struct ArcCase {
   uint16_t Attrib;
   bool Packed;
 };
+
+// A case prints as its name in test output.
+void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.Name; }
 
 class ArcmailNotice : public ::testing::TestWithParam<ArcCase> {};
 

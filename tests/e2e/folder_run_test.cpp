@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "harness.h"
 #include "pkt_expect.h"
@@ -24,6 +25,9 @@ struct FolderCase {
   const char* Count;                  // the count line of the log
   const char* Range;                  // the range line of the log
 };
+
+// A case prints as its name in test output.
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.Name; }
 
 class Folder : public ::testing::TestWithParam<FolderCase> {};
 
@@ -176,6 +180,9 @@ struct BadKludge {
   uint16_t DestZone, OrigZone, DestPoint, OrigPoint;  // the header afterwards
 };
 
+// A case prints as its name in test output.
+void PrintTo(const BadKludge& c, std::ostream* os) { *os << c.Name; }
+
 class BadKludges : public ::testing::TestWithParam<BadKludge> {};
 
 TEST_P(BadKludges, NeverStopTheRun) {
@@ -218,6 +225,9 @@ struct DebugCase {
   std::vector<std::string> Args;
   bool Console, Log;
 };
+
+// A case prints as its name in test output.
+void PrintTo(const DebugCase& c, std::ostream* os) { *os << c.Name; }
 
 class DebugLines : public ::testing::TestWithParam<DebugCase> {};
 
