@@ -176,6 +176,8 @@ class FailingDisk : public Disk {
   int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
   off_t Size(int fd) override { return real_.Size(fd); }
   int IsRegular(int fd) override { return real_.IsRegular(fd); }
+  int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
+  int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
   int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
   int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
     return real_.PathInfo(p, follow, out);

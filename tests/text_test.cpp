@@ -103,19 +103,28 @@ TEST(WordStr, BlanksAndSemicolonsEndWords) {
     EXPECT_EQ(WordStr(c.text, c.n), c.want) << "word " << c.n << " of \"" << c.text << "\"";
 }
 
-// Every control byte and DEL shown as "?"; printable and code page 437
-// bytes kept, the length unchanged.
+// Control bytes of a message's names and subject shown as "?" in log and
+// console lines; printable and code page 437 bytes kept as they are.
 TEST(ShownText, ControlBytesBecomeQuestionMarks) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string shown = ShownText(all);
-  ASSERT_EQ(shown.size(), 256u);
+  struct Case {
+    const char* What;
+    std::string Text, Want;
+  } cases[] = {
+      {"plain", "Jane Roe", "Jane Roe"},
+      {"empty", "", ""},
+      {"CR LF forging a log line", "Jane\r\n! 12:00:00  Forged", "Jane?" "?! 12:00:00  Forged"},
+      {"ESC sequence", "\x1B[2J\x1B]0;title\x07", "?[2J?]0;title?"},
+      {"NUL, ^A and DEL", std::string("a\0b\x01" "c\x7F", 6), "a?b?c?"},
+      {"tab and 0x1F", "\t\x1F", "??"},
+      {"blank, tilde and high bytes kept", " ~\x80\x81\xE1\xFE\xFF", " ~\x80\x81\xE1\xFE\xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownText(c.Text), c.Want) << c.What;
+  // Every byte value: the length stays, and only 0x00-0x1F and 0x7F change.
   for (int b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
     const bool control = b < 0x20 || b == 0x7F;
-    EXPECT_EQ(shown[b], control ? '?' : static_cast<char>(b)) << b;
+    EXPECT_EQ(ShownText(one), control ? "?" : one) << b;
   }
-  EXPECT_EQ(ShownText("Bob\r\n: 12:00:00  forged\x1b[2J\x07"), "Bob??: 12:00:00  forged?[2J?");
-  EXPECT_EQ(ShownText("J\x81rgen \xE1"), "J\x81rgen \xE1");
 }
 
 }  // namespace

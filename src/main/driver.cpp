@@ -69,6 +69,7 @@ AttachGuard GuardFor(const Config& cfg, const RunOptions& opts) {
 
 int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   LogFile.clear();
+  CloseLog();
   ConsoleLine();
   ConsoleLine(PrgName + " - v" + Version);
   ConsoleLine("Compiled: " + CompileDate);

@@ -55,10 +55,10 @@ std::string WordStr(std::string_view S, int N) {
 }
 
 std::string ShownText(std::string_view S) {
-  std::string shown(S);
-  for (char& c : shown) {
+  std::string out(S);
+  for (char& c : out) {
     const unsigned char b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F) c = '?';
   }
-  return shown;
+  return out;
 }

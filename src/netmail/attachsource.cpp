@@ -32,7 +32,7 @@ bool IsStoredMessage(const FileInfo& info, const std::string& netPath) {
   Disk& disk = TheDisk();
   const std::string dir = netPath.empty() ? "/" : netPath;
   FileInfo folder;
-  if (disk.PathInfo(dir, true, folder) != 0 || folder.Dev != info.Dev) return false;
+  if (disk.PathInfo(dir, true, folder) != 0 || folder.Key.Dev != info.Key.Dev) return false;
   bool found = false;
   disk.Walk(dir, [&](const DirItem& item) {
     bool leadingZero;

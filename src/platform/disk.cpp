@@ -16,8 +16,7 @@ bool FileInfo::Link() const { return S_ISLNK(Mode); }
 namespace {
 
 void Fill(const struct stat& st, FileInfo& out) {
-  out.Dev = st.st_dev;
-  out.Ino = st.st_ino;
+  out.Key = FileKey{st.st_dev, st.st_ino};
   out.Mode = st.st_mode;
 }
 
@@ -59,6 +58,18 @@ class RealDisk : public Disk {
     struct stat st;
     if (::fstat(fd, &st) != 0) return -1;
     return S_ISREG(st.st_mode) ? 1 : 0;
+  }
+  int KeyOf(int fd, FileKey& key) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    key = FileKey{st.st_dev, st.st_ino};
+    return 0;
+  }
+  int KeyOf(const std::string& path, FileKey& key) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    key = FileKey{st.st_dev, st.st_ino};
+    return 0;
   }
   int Info(int fd, FileInfo& out) override {
     struct stat st;

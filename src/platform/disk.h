@@ -7,6 +7,13 @@
 #include <sys/types.h>
 #include <vector>
 
+// Which file a name or an open file is: its device and inode.
+struct FileKey {
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  bool operator==(const FileKey&) const = default;
+};
+
 // One entry of a directory listing.
 struct DirItem {
   std::string Name;
@@ -17,12 +24,12 @@ struct DirItem {
 // What the system tells of one file: which file it is (device and inode)
 // and its kind and permission bits.
 struct FileInfo {
-  unsigned long long Dev = 0, Ino = 0;
+  FileKey Key;
   mode_t Mode = 0;
   bool Regular() const;
   bool Link() const;
-  // True when both name the same file.
-  bool Same(const FileInfo& other) const { return Dev == other.Dev && Ino == other.Ino; }
+  // True when both are the same file.
+  bool Same(const FileInfo& other) const { return Key == other.Key; }
 };
 
 // Operations on files and directories.
@@ -40,6 +47,9 @@ class Disk {
   virtual off_t Size(int fd) = 0;
   // 1 when the open file is a regular file, 0 when not, -1 on failure.
   virtual int IsRegular(int fd) = 0;
+  // The key of an open file, or of the file a name leads to; -1 on failure.
+  virtual int KeyOf(int fd, FileKey& key) = 0;
+  virtual int KeyOf(const std::string& path, FileKey& key) = 0;
   // What the open file is; -1 on failure.
   virtual int Info(int fd, FileInfo& out) = 0;
   // What the named file is, following a final link or not; -1 on failure.
