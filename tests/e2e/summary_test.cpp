@@ -221,19 +221,56 @@ TEST(Summary, FatalErrorWhileTheLogIsSetUpLeavesNoReport) {
   }
 }
 
+#ifndef FAULTSHIM_PATH
+#define FAULTSHIM_PATH "libfaultshim.so"
+#endif
+
+// A run with the fault library: the k-th file operation in the run's
+// current directory (where the temporary packet lives) fails with "file
+// not found".
+RunResult FaultRun(const Sandbox& box, const std::vector<std::string>& args,
+                   const std::string& cwd, long k) {
+  LaunchOptions opt;
+  opt.Args = args;
+  opt.Cwd = box.Path(cwd);
+  opt.FakeTime = "2026-12-22 14:03:27";
+  opt.Preload = FAULTSHIM_PATH;
+  opt.Env = {"FAULT_ROOT=" + box.Path(cwd), "FAULT_ERRNO=2", "FAULT_AT=" + std::to_string(k),
+             "FAULT_KILL", "FAULT_COUNT_FILE"};
+  return Launch(opt);
+}
+
+// The first operation on the temporary packet whose failure is a fatal
+// error of the placing step, after the scan: found once, in a sandbox of
+// its own.
+long PlacingFault() {
+  Sandbox probe;
+  probe.Write("cfg/NMGATE.CFG", ConfigText(DefaultConfig(probe)));
+  const std::vector<std::string> args = {"-P" + probe.Path("cfg")};
+  for (long k = 1; k <= 40; ++k) {
+    probe.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+    for (const char* d : {"cwd", "out"})
+      for (const std::string& name : probe.List(d))
+        ::unlink(probe.Path(std::string(d) + "/" + name).c_str());
+    RunResult r = FaultRun(probe, args, "cwd", k);
+    const std::vector<std::string> console = ConsoleLines(r.Console);
+    if (r.ExitCode == 89 && console.size() >= 2 &&
+        console[console.size() - 2] == "+ Processing temporary packets")
+      return k;
+  }
+  return 0;
+}
+
 TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
   Sandbox box;
   box.Write("cfg/NMGATE.CFG", ConfigText(DefaultConfig(box)));
-  // A file-attach message that sends the feed's own temporary packet and
-  // asks for the file to be erased: once it is gone, closing the packet at
-  // the end of the run finds no file.
-  StoredMsg self;
-  self.Attrib = 0x0110;  // local, file attach
-  self.Subj = "00206Y.02R";  // the temporary packet of 2:250/99.0
-  self.Text =
-      "\x01"
-      "FLAGS KFS\rHello there.\r";
-  ASSERT_LT(self.Subj.size(), 72u);
+  // The temporary packet is found gone when the packets are processed at
+  // the end of the run: a fatal error once the log is set up.  (A message
+  // can no longer make that happen: the gateway erases none of its own
+  // files for a file attach's KFS.)
+  const StoredMsg self;
+  const long fault = PlacingFault();
+  ASSERT_GT(fault, 0) << "no operation of the placing step found";
 
   const std::regex report(
       "-{52}\r\n"
@@ -259,7 +296,7 @@ TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
     box.Write("net/1.MSG", MsgBytes(self));
     ::unlink(box.Path("out/00206Y.02R").c_str());
     for (const std::string& name : box.List("out")) ::unlink(box.Path("out/" + name).c_str());
-    RunResult r = box.Run(run.args, run.cwd);
+    RunResult r = FaultRun(box, run.args, run.cwd, fault);
     EXPECT_EQ(r.ExitCode, 89);
     std::vector<std::string> console = ConsoleLines(r.Console);
     ASSERT_GE(console.size(), 2u);
