@@ -10,6 +10,12 @@
  *                         before the operation is done
  *   FAULT_COUNT_FILE=path the number of counted operations is written there
  *                         (decimal) when the process exits normally
+ *   FAULT_SHORT_READ=n    every read of a descriptor opened from the tree
+ *                         returns at most n bytes (as network and FUSE file
+ *                         systems may)
+ *   FAULT_SWAP=path       an open of exactly this path opens FAULT_SWAP_TO
+ *   FAULT_SWAP_TO=other   instead: a file swapped for another after it was
+ *                         listed
  *
  * Counted: open, openat, read, write, pwrite, close, fsync, fdatasync,
  * ftruncate, unlink, rename, renameat2, link, syscall(SYS_renameat2);
@@ -45,6 +51,9 @@ static long faultAt;
 static int faultErrno = EIO;
 static int faultKill;
 static const char* countFile;
+static size_t shortRead;
+static const char* swapFrom;
+static const char* swapTo;
 static long counter;
 static unsigned char tracked[MAX_FDS];
 static int ready;
@@ -67,6 +76,10 @@ static void Setup(void) {
   const char* k = getenv("FAULT_KILL");
   faultKill = k && *k == '1';
   countFile = getenv("FAULT_COUNT_FILE");
+  const char* sr = getenv("FAULT_SHORT_READ");
+  if (sr && atol(sr) > 0) shortRead = (size_t)atol(sr);
+  swapFrom = getenv("FAULT_SWAP");
+  swapTo = getenv("FAULT_SWAP_TO");
 }
 
 __attribute__((constructor)) static void Init(void) { Setup(); }
@@ -119,6 +132,7 @@ static int Opened(int fd) {
 static int OpenVia(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
   int counted = InTree(path) || (dirfd != AT_FDCWD && path[0] != '/' && Tracked(dirfd));
   if (counted && Step() != 0) return -1;
+  if (swapFrom && swapTo && path && strcmp(path, swapFrom) == 0) path = swapTo;
   int fd;
   if (strcmp(name, "open") == 0 || strcmp(name, "open64") == 0) {
     int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))Next(name);
@@ -163,6 +177,7 @@ int __open64_2(const char* path, int flags) {
 ssize_t read(int fd, void* buf, size_t len) {
   if (Tracked(fd) && Step() != 0) return -1;
   ssize_t (*real)(int, void*, size_t) = (ssize_t (*)(int, void*, size_t))Next("read");
+  if (shortRead && Tracked(fd) && len > shortRead) len = shortRead;
   return real(fd, buf, len);
 }
 
