@@ -20,6 +20,7 @@
 
 #include "attach_run.h"
 #include "harness.h"
+#include "pkt_expect.h"
 
 #ifndef FAULTSHIM_PATH
 #define FAULTSHIM_PATH "libfaultshim.so"
@@ -300,6 +301,227 @@ TEST(Hostile, MessageSwappedForADeviceEndsTheRun) {
   const std::vector<std::string> log = LogTexts(box.Read("cfg/gate.log"));
   EXPECT_FALSE(Contains(log, "Message #1 ")) << Join(log);
   EXPECT_TRUE(Contains(log, "Message #2 ")) << Join(log);
+}
+
+// ---------------------------------------------------------------------------
+// Reads that return a few bytes at a time.
+
+// The one packet in a sandbox's outbound directory.
+std::string OnePacket(const Sandbox& box) {
+  std::string pkt;
+  int found = 0;
+  for (const std::string& name : box.List("out"))
+    if (IsPacket(name)) pkt = box.Read("out/" + name), ++found;
+  EXPECT_EQ(found, 1);
+  return pkt;
+}
+
+// Three messages, one with a text of several chunks, one completed from its
+// kludges, one a file attach, run once plainly and once with every read
+// returning at most 3 bytes: the same packet, the same marks, the same
+// copy, the same log.
+TEST(Hostile, ShortReadsLeaveTextsAndHeadersWhole) {
+  std::string longText;
+  for (int i = 0; longText.size() < 40000; ++i)
+    longText += "Line " + std::to_string(i) + " of a long text.\r";
+  StoredMsg big;
+  big.Subj = "A long one";
+  big.Text = longText;
+  StoredMsg kludged;
+  kludged.Subj = "From a point";
+  kludged.Text = "\x01INTL 2:250/99 2:250/123\r\x01" "FMPT 3\rHello from a point.\r";
+  std::vector<std::string> stored[2];
+  std::string packets[2];
+  for (int shortReads = 0; shortReads < 2; ++shortReads) {
+    SCOPED_TRACE(shortReads ? "short reads" : "whole reads");
+    Gate g;
+    g.box.Write("f/A.ZIP", std::string(5000, 'z'));
+    g.PutMsg("../f/A.ZIP", "KFS");  // the same subject in either sandbox
+    g.box.Write("net/2.MSG", MsgBytes(big));
+    g.box.Write("net/3.MSG", MsgBytes(kludged));
+    const std::string before[] = {g.box.Read("net/1.MSG"), g.box.Read("net/2.MSG"),
+                                  g.box.Read("net/3.MSG")};
+    g.box.Write("cfg/NMGATE.CFG", ConfigText(g.cfg));
+    LaunchOptions opt;
+    opt.Args = {"-P" + g.box.Path("cfg")};
+    opt.Cwd = g.box.Path("cwd");
+    opt.FakeTime = e2e::kStart;
+    if (shortReads) {
+      opt.Preload = FAULTSHIM_PATH;
+      opt.Env = {"FAULT_ROOT=" + g.box.Path(), "FAULT_SHORT_READ=3", "FAULT_AT",
+                 "FAULT_COUNT_FILE"};
+    }
+    RunResult r = Launch(opt);
+    ASSERT_EQ(r.ExitCode, 0) << r.Console;
+    for (int n = 0; n < 3; ++n) {
+      const std::string after = g.box.Read("net/" + std::to_string(n + 1) + ".MSG");
+      stored[shortReads].push_back(after);
+      ASSERT_EQ(after.size(), before[n].size()) << n + 1;
+      EXPECT_EQ(after.substr(0, 164), before[n].substr(0, 164)) << n + 1;
+      EXPECT_EQ(WordAt(after, 186), WordAt(before[n], 186) | kSent) << n + 1;
+      EXPECT_EQ(after.substr(190), before[n].substr(190)) << n + 1;
+    }
+    EXPECT_EQ(g.box.Read("out/A.ZIP"), std::string(5000, 'z'));
+    EXPECT_FALSE(g.box.Exists("f/A.ZIP"));
+    packets[shortReads] = e2e::SettleClock(OnePacket(g.box));
+    EXPECT_NE(packets[shortReads].find(longText), std::string::npos);
+    const std::vector<std::string> log = g.Log();
+    EXPECT_TRUE(Contains(log, "Message #3 2:250/123.3" + kArrow + "2:250/99.0 : SENT")) << Join(log);
+    EXPECT_TRUE(Contains(log, "Copied ../f/A.ZIP to " + g.box.Path("out/A.ZIP") + "; 5000"));
+  }
+  // Marked with the same completed header either way.
+  EXPECT_EQ(stored[1], stored[0]);
+  EXPECT_TRUE(e2e::SameBytes(packets[1], packets[0]));
+}
+
+// ---------------------------------------------------------------------------
+// Stored messages that cannot be opened for writing.
+
+// Makes a file impossible to open for writing, even for the superuser
+// (immutable where permission bits do not bind); undone on destruction.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(std::string path) : path_(std::move(path)) {
+    ::chmod(path_.c_str(), 0444);
+    if (!Locked())
+      immutable_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~ReadOnlyFile() {
+    if (immutable_ && std::system(("chattr -i '" + path_ + "' 2>/dev/null").c_str()) != 0) {
+    }
+    ::chmod(path_.c_str(), 0644);
+  }
+  bool Locked() const {
+    int fd = ::open(path_.c_str(), O_RDWR);
+    if (fd >= 0) ::close(fd);
+    return fd < 0;
+  }
+
+ private:
+  std::string path_;
+  bool immutable_ = false;
+};
+
+// Message #1 read-only beside message #2 for the feed: #1 is read and
+// routed; for no feed it is left alone, for the feed it is not packed and
+// one line says why; the run goes on and sends #2.
+TEST(Hostile, ReadOnlyMessageStopsNothing) {
+  for (bool forTheFeed : {false, true}) {
+    SCOPED_TRACE(forTheFeed ? "for the feed" : "for no feed");
+    Gate g;
+    StoredMsg m;
+    m.Subj = "Read only";
+    if (!forTheFeed) m.Dest_Net = 999;
+    const std::string before = MsgBytes(m);
+    g.box.Write("net/1.MSG", before);
+    g.box.Write("net/2.MSG", MsgBytes(StoredMsg{}));
+    ReadOnlyFile lock(g.box.Path("net/1.MSG"));
+    if (!lock.Locked()) SKIP_OR_FAIL_IN_CI("no way to make a file read-only here");
+    RunResult r = g.Run({"-D", "-V"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Console;
+    EXPECT_EQ(g.box.Read("net/1.MSG"), before);
+    EXPECT_EQ(WordAt(g.box.Read("net/2.MSG"), 186), kLocal | kSent);
+    const std::vector<std::string> log = g.Log();
+    // Read like any other: its debug lines show its header.
+    EXPECT_TRUE(Contains(log, "Debug: Msg#   1 From=John Doe @ 2:250/123.0")) << Join(log);
+    const std::string line = "? Message #1 cannot be marked sent (read-only): not exported.";
+    EXPECT_EQ(Contains(log, line), forTheFeed) << Join(log);
+    EXPECT_EQ(Contains(ConsoleLines(r.Console), line), forTheFeed) << r.Console;
+    EXPECT_FALSE(Contains(log, "Message #1 2:250")) << Join(log);
+    EXPECT_TRUE(Contains(log, "Message #2 2:250/123.0")) << Join(log);
+    const std::string pkt = OnePacket(g.box);
+    EXPECT_EQ(pkt.find("Read only"), std::string::npos);
+    EXPECT_NE(pkt.find("Hello there."), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Control bytes in names and subjects.
+
+const std::string kFrom = "Mallory\r\n: 14:03:27  Msg #9 SENT";
+const std::string kFromShown = "Mallory?" "?: 14:03:27  Msg #9 SENT";
+const std::string kTo = "\x1b[2J\x1b]0;owned\x07Jane";
+const std::string kToShown = "?[2J?]0;owned?Jane";
+const std::string kFileName = "A\x1b[31mB";
+const std::string kFileShown = "A?[31mB";
+
+// A local file attach with a CR, LF, ESC and BEL in its names and an ESC
+// in its file name; every line shows them as "?".
+struct ControlGate : Gate {
+  std::string before;
+  ControlGate() {
+    box.Write("f/" + kFileName, "payload\n");
+    StoredMsg m;
+    m.WhoFrom = kFrom;
+    m.WhoTo = kTo;
+    m.Subj = F(kFileName);
+    m.Attrib = kLocal | kFile;
+    before = MsgBytes(m);
+    box.Write("net/1.MSG", before);
+  }
+  // Lines of the run that must show the names as "?".
+  std::vector<std::string> Shown() const {
+    return {"From: " + kFromShown + kArrow + "To: " + kToShown,
+            "Copied " + F(kFileShown) + " to " + box.Path("out/" + kFileShown) + "; 8",
+            "Debug: Msg#   1 From=" + kFromShown + " @ 2:250/123.0",
+            "Debug: Msg#   1   To=" + kToShown + " @ 2:250/99.0"};
+  }
+  // What stays as the message has it: the packet, the copy's name.
+  void ExpectBytesKept() const {
+    EXPECT_NE(OnePacket(box).find(kFrom), std::string::npos);
+    EXPECT_EQ(box.Read("out/" + kFileName), "payload\n");
+    // The names, subject and date as they were.
+    EXPECT_EQ(box.Read("net/1.MSG").substr(0, 164), before.substr(0, 164));
+  }
+};
+
+bool HasControl(const std::string& s) {
+  return s.find('\x1b') != std::string::npos || s.find('\x07') != std::string::npos;
+}
+
+TEST(Hostile, ControlBytesInNamesShownAsQuestionMarksInTheLogAndOnAPipe) {
+  ControlGate g;
+  RunResult r = g.Run({"-D", "-V"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Console;
+  const std::string logText = g.box.Read("cfg/gate.log");
+  EXPECT_FALSE(HasControl(logText));
+  // Every CR and LF of the log is a line end.
+  size_t cr = 0, lf = 0, crlf = 0;
+  for (size_t i = 0; i < logText.size(); ++i) {
+    cr += logText[i] == '\r';
+    lf += logText[i] == '\n';
+    crlf += logText.compare(i, 2, "\r\n") == 0;
+  }
+  EXPECT_EQ(cr, crlf);
+  EXPECT_EQ(lf, crlf);
+  EXPECT_FALSE(HasControl(r.Console));
+  const std::vector<std::string> log = LogTexts(logText), console = ConsoleLines(r.Console);
+  for (const std::string& line : g.Shown()) {
+    EXPECT_TRUE(Contains(log, line)) << line << "\n" << Join(log);
+    EXPECT_TRUE(Contains(console, line)) << line << "\n" << r.Console;
+  }
+  EXPECT_FALSE(Contains(log, "Mallory\r")) << Join(log);
+  g.ExpectBytesKept();
+}
+
+TEST(Hostile, ControlBytesInNamesShownAsQuestionMarksOnATerminal) {
+  ControlGate g;
+  g.box.Write("cfg/NMGATE.CFG", ConfigText(g.cfg));
+  LaunchOptions opt;
+  opt.Args = {"-P" + g.box.Path("cfg"), "-D"};
+  opt.Cwd = g.box.Path("cwd");
+  opt.FakeTime = e2e::kStart;
+  opt.Terminal = true;
+  opt.Env = {"LC_ALL=C"};
+  RunResult r = Launch(opt);
+  ASSERT_EQ(r.ExitCode, 0) << r.Console;
+  EXPECT_FALSE(HasControl(r.Console));
+  for (const std::string& line : g.Shown()) {
+    if (line.rfind("Debug", 0) == 0 || line.rfind("From", 0) == 0) {
+      EXPECT_NE(r.Console.find(line), std::string::npos) << line << "\n" << r.Console;
+    }
+  }
+  g.ExpectBytesKept();
 }
 
 }  // namespace
