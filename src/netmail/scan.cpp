@@ -37,9 +37,12 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
   const NetMsg& m = msg.Header();
   const Kludges& k = msg.K();
   const std::string num = MsgNumField(msgNum);
-  DebugLine(o, '!', "Debug: Msg#" + num + " From=" + ShownText(Trim(FieldText(m.WhoFrom, 36))) + " @ " +
+  // The names as lines may show them: a control byte of a name is "?".
+  const std::string from = ShownText(Trim(FieldText(m.WhoFrom, 36)));
+  const std::string to = ShownText(Trim(FieldText(m.WhoTo, 36)));
+  DebugLine(o, '!', "Debug: Msg#" + num + " From=" + from + " @ " +
                         AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point));
-  DebugLine(o, '!', "Debug: Msg#" + num + "   To=" + ShownText(Trim(FieldText(m.WhoTo, 36))) + " @ " +
+  DebugLine(o, '!', "Debug: Msg#" + num + "   To=" + to + " @ " +
                         AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point));
   std::string attribs = "        Attribs: ";
   if (m.Attrib & _Crash) attribs += "CRASH ";
@@ -58,7 +61,8 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
 // exported, since it could never be marked sent and would go again with
 // every run.
 void CannotMarkSent(Scan& s, const std::string& msgNum) {
-  const std::string line = "Message #" + msgNum + " cannot be marked sent (read-only): not exported.";
+  const std::string line =
+      "Message #" + msgNum + " cannot be marked sent (read-only): not exported.";
   Outlog('F', '?', line);
   ConsoleLine("? " + line);
   s.Msg.Close();

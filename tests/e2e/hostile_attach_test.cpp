@@ -366,7 +366,8 @@ TEST(Hostile, ShortReadsLeaveTextsAndHeadersWhole) {
     packets[shortReads] = e2e::SettleClock(OnePacket(g.box));
     EXPECT_NE(packets[shortReads].find(longText), std::string::npos);
     const std::vector<std::string> log = g.Log();
-    EXPECT_TRUE(Contains(log, "Message #3 2:250/123.3" + kArrow + "2:250/99.0 : SENT")) << Join(log);
+    EXPECT_TRUE(Contains(log, "Message #3 2:250/123.3" + kArrow + "2:250/99.0 : SENT"))
+        << Join(log);
     EXPECT_TRUE(Contains(log, "Copied ../f/A.ZIP to " + g.box.Path("out/A.ZIP") + "; 5000"));
   }
   // Marked with the same completed header either way.
