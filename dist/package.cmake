@@ -25,9 +25,9 @@ FTP.  Each run walks a netmail folder of stored messages, packs every message
 for a configured feed into that feed's type 2 packet, copies attached files
 and places the packets in the feeds' FTP outbound directories.
 .
-The package holds the gateway, ${NMGATE_TOOLS_TEXT}, the manual
-pages, an example configuration and systemd units that run the gateway every
-ten minutes once enabled.")
+The package holds the gateway, the manual pages, an example configuration,
+systemd units that run the gateway every ten minutes once enabled, and
+${NMGATE_TOOLS_TEXT}.")
 
 # Dependencies read from the programs by dpkg-shlibdeps where it is there
 # (dpkg-dev, with file); otherwise the libraries the programs link.
