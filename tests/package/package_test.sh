@@ -107,6 +107,7 @@ step_install() {
     skip "a package nmgate is installed on this system: left alone"
   fi
   trap 'dpkg -r nmgate >/dev/null 2>&1 || true' EXIT
+  trap 'exit 1' INT TERM HUP
   dpkg -i "$deb"
   for p in $programs; do [ -x "/usr/bin/$p" ] || fail "/usr/bin/$p is not installed"; done
   /usr/bin/nmgate --version | grep -q 'NMGATE - v' || fail "nmgate --version shows no banner"
@@ -119,7 +120,7 @@ step_install() {
     echo "systemd-analyze is not installed: the units are not verified"
   fi
   dpkg -r nmgate
-  trap - EXIT
+  trap - EXIT INT TERM HUP
   for f in $(dpkg-deb --contents "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's/^\.//'); do
     [ ! -e "$f" ] || fail "$f is left after dpkg -r"
   done
