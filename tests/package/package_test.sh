@@ -114,7 +114,9 @@ step_install() {
   man -w $(pages) || fail "man -w does not find every page"
   units="/usr/lib/systemd/system/nmgate.service /usr/lib/systemd/system/nmgate.timer"
   if command -v systemd-analyze >/dev/null 2>&1; then
-    systemd-analyze verify $units || fail "systemd-analyze verify finds faults in the units"
+    # Unknown keys and bad values are only warnings to it: any word fails.
+    out=$(systemd-analyze verify $units 2>&1) || fail "systemd-analyze verify fails: $out"
+    [ -z "$out" ] || fail "systemd-analyze verify warns: $out"
     echo "systemd-analyze verify: both units pass"
   else
     echo "systemd-analyze is not installed: the units are not verified"
