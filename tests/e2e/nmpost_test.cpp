@@ -5,64 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
 #include "crashmail.h"
 #include "harness.h"
-
-extern char** environ;
+#include "toolrun.h"
 
 namespace {
 
-std::string NmpostBinary() {
-  std::string gate = NmgateBinary();
-  size_t slash = gate.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : gate.substr(0, slash)) + "/nmpost";
-}
-
-// Starts nmpost with the arguments and the text on standard input; its
-// output goes to files named after tag in the sandbox.
 pid_t StartPost(const Sandbox& box, const std::vector<std::string>& args, const std::string& text,
                 const std::string& tag) {
-  box.Write(tag + ".in", text);
-  std::vector<std::string> all = {NmpostBinary()};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, box.Path(tag + ".in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, box.Path(tag + ".out").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, box.Path(tag + ".err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  EXPECT_EQ(rc, 0) << "cannot start " << argv[0];
-  return rc == 0 ? pid : -1;
-}
-
-RunResult WaitPost(const Sandbox& box, pid_t pid, const std::string& tag) {
-  RunResult r;
-  int status = 0;
-  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    r.ExitCode = WEXITSTATUS(status);
-  r.Console = box.Read(tag + ".out");
-  r.Errors = box.Read(tag + ".err");
-  return r;
+  return StartTool(box, "nmpost", args, text, tag);
 }
 
 RunResult Post(const Sandbox& box, const std::vector<std::string>& args,
                const std::string& text = "") {
-  return WaitPost(box, StartPost(box, args, text, "post"), "post");
+  return RunTool(box, "nmpost", args, text);
 }
 
 // The options every message of these tests shares, folder net/.
@@ -185,7 +146,7 @@ TEST(Nmpost, WritersAtOnceTakeTwoNumbers) {
                         std::string("writer A round ") + std::to_string(round) + "\n", "a");
     pid_t b = StartPost(box, Common(box, {"-s", std::string("B") + std::to_string(round)}),
                         std::string("writer B round ") + std::to_string(round) + "\n", "b");
-    RunResult ra = WaitPost(box, a, "a"), rb = WaitPost(box, b, "b");
+    RunResult ra = WaitTool(box, a, "a"), rb = WaitTool(box, b, "b");
     ASSERT_EQ(ra.ExitCode, 0) << ra.Errors;
     ASSERT_EQ(rb.ExitCode, 0) << rb.Errors;
     EXPECT_NE(ra.Console, rb.Console);
@@ -219,7 +180,7 @@ TEST(Nmpost, GatewayRunsBesideWritersPackOnlyWholeMessages) {
   std::atomic<bool> done{false};
   std::thread writers([&] {
     for (int k = 0; k < kWriters; ++k) {
-      RunResult r = WaitPost(box, StartPost(box, Common(box, {"-s", std::string("M") + std::to_string(k)}),
+      RunResult r = WaitTool(box, StartPost(box, Common(box, {"-s", std::string("M") + std::to_string(k)}),
                                             textOf(k), "w"), "w");
       EXPECT_EQ(r.ExitCode, 0) << r.Errors;
     }
