@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/disk.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -22,7 +25,7 @@ class LockTest : public ::testing::Test {
     ::mkdir(other_.c_str(), 0755);
   }
   void TearDown() override {
-    ::chmod(other_.c_str(), 0755);
+    SetDisk(nullptr);
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   std::string dir_, other_;
@@ -67,11 +70,50 @@ TEST_F(LockTest, OneDirectoryUnderTwoNamesIsLockedOnce) {
   EXPECT_EQ(again.Take({other_}, 0), LockState::Busy);
 }
 
+// The real disk, except that the lock file cannot be made or opened, as in
+// a read-only directory (where root, too, is refused).
+class ReadOnlyDisk : public Disk {
+ public:
+  explicit ReadOnlyDisk(Disk& real) : real_(real) {}
+  int Open(const std::string& p, int f, mode_t m) override {
+    if (p.size() >= LockFileName.size() &&
+        p.compare(p.size() - LockFileName.size(), LockFileName.size(), LockFileName) == 0) {
+      errno = (f & O_CREAT) ? EROFS : ENOENT;
+      return -1;
+    }
+    return real_.Open(p, f, m);
+  }
+  ssize_t Read(int fd, void* b, size_t n) override { return real_.Read(fd, b, n); }
+  ssize_t Write(int fd, const void* b, size_t n) override { return real_.Write(fd, b, n); }
+  ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
+    return real_.PWrite(fd, b, n, at);
+  }
+  int Close(int fd) override { return real_.Close(fd); }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
+  off_t Size(int fd) override { return real_.Size(fd); }
+  int IsRegular(int fd) override { return real_.IsRegular(fd); }
+  int Unlink(const std::string& p) override { return real_.Unlink(p); }
+  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  int RenameNoReplace(const std::string& a, const std::string& b) override {
+    return real_.RenameNoReplace(a, b);
+  }
+  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
+  bool Exists(const std::string& p) override { return real_.Exists(p); }
+  bool List(const std::string& d, std::vector<DirItem>& out) override {
+    return real_.List(d, out);
+  }
+  int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+
+ private:
+  Disk& real_;
+};
+
 TEST_F(LockTest, AReadOnlyDirectoryIsLockedItself) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  ::chmod(other_.c_str(), 0555);
+  ReadOnlyDisk disk(TheDisk());
+  SetDisk(&disk);
   DirLock first, second;
-  ASSERT_EQ(first.Take({other_}, 0), LockState::Held);
+  EXPECT_EQ(first.Take({other_}, 0), LockState::Held);
   EXPECT_NE(::access((other_ + "/" + LockFileName).c_str(), F_OK), 0);
   EXPECT_EQ(second.Take({other_}, 0), LockState::Busy);
   first.Release();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,10 +35,12 @@ std::vector<std::string> Common(const Sandbox& box, std::vector<std::string> mor
   return args;
 }
 
-// The stored messages of net/ by file name.
+// The stored messages of net/ by file name; hidden names (the lock file)
+// are left out.
 std::map<std::string, Stored> Folder(const Sandbox& box) {
   std::map<std::string, Stored> out;
-  for (const std::string& n : box.List("net")) out[n] = ParseStored(box.Read("net/" + n));
+  for (const std::string& n : box.List("net"))
+    if (n[0] != '.') out[n] = ParseStored(box.Read("net/" + n));
   return out;
 }
 
@@ -162,6 +165,45 @@ TEST(Nmpost, WritersAtOnceTakeTwoNumbers) {
     texts.insert(s.Subj);
   }
   EXPECT_EQ(texts.size(), 2u * kRounds);
+}
+
+// Where the file system refuses both the no-replace rename and hard links,
+// writers at once still take a number each: the check that a number is free
+// and the rename happen under the folder's lock.
+TEST(Nmpost, WritersWithoutLinksTakeTheLockAndTwoNumbers) {
+#ifndef FAULTSHIM_PATH
+  GTEST_SKIP() << "built without the fault library";
+#else
+  Sandbox box;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> env = {
+      std::string("LD_PRELOAD=") + FAULTSHIM_PATH, "FAULT_ROOT=" + box.Path("net"),
+      "FAULT_NO_LINKS=1", std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+      ":verify_asan_link_order=0"};
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<pid_t> pids;
+    for (const char* w : {"a", "b", "c"})
+      pids.push_back(StartTool(box, "nmpost",
+                               Common(box, {"-s", std::string(w) + std::to_string(round)}),
+                               "text\n", w, env));
+    for (size_t i = 0; i < pids.size(); ++i) {
+      RunResult r = WaitTool(box, pids[i], std::string(1, static_cast<char>('a' + i)));
+      ASSERT_EQ(r.ExitCode, 0) << r.Errors;
+    }
+  }
+  std::map<std::string, Stored> msgs = Folder(box);
+  std::set<std::string> subjects;
+  for (const auto& [name, s] : msgs) subjects.insert(s.Subj);
+  EXPECT_EQ(subjects.size(), 3u * kRounds);
+  EXPECT_EQ(msgs.size(), 3u * kRounds);
+  EXPECT_TRUE(msgs.count(std::to_string(3 * kRounds) + ".MSG"));
+  // Nothing hidden is left but the lock file, which shows the lock was taken.
+  std::vector<std::string> hidden;
+  for (const std::string& n : box.List("net"))
+    if (n[0] == '.') hidden.push_back(n);
+  EXPECT_EQ(hidden, std::vector<std::string>{".nmgate.lock"});
+#endif
 }
 
 // Gateway runs while a bounded stream of writers fills the folder: every

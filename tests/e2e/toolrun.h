@@ -22,11 +22,12 @@ inline std::string ToolBinary(const std::string& name) {
 }
 
 // Starts the tool with the arguments and the text on standard input; its
-// output goes to files named after tag in the sandbox.  The process id, or
-// -1 when it cannot be started.
+// output goes to files named after tag in the sandbox.  Entries of env
+// ("NAME=value") are added to the environment.  The process id, or -1 when
+// it cannot be started.
 inline pid_t StartTool(const Sandbox& box, const std::string& tool,
                        const std::vector<std::string>& args, const std::string& text,
-                       const std::string& tag) {
+                       const std::string& tag, std::vector<std::string> env = {}) {
   box.Write(tag + ".in", text);
   std::vector<std::string> all = {ToolBinary(tool)};
   all.insert(all.end(), args.begin(), args.end());
@@ -40,8 +41,12 @@ inline pid_t StartTool(const Sandbox& box, const std::string& tool,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, box.Path(tag + ".err").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   EXPECT_EQ(rc, 0) << "cannot start " << argv[0];
   return rc == 0 ? pid : -1;
