@@ -17,11 +17,13 @@
 
 namespace {
 
+// Starts nmpost; its output goes to files named after tag.
 pid_t StartPost(const Sandbox& box, const std::vector<std::string>& args, const std::string& text,
                 const std::string& tag) {
   return StartTool(box, "nmpost", args, text, tag);
 }
 
+// Runs nmpost to its end.
 RunResult Post(const Sandbox& box, const std::vector<std::string>& args,
                const std::string& text = "") {
   return RunTool(box, "nmpost", args, text);
