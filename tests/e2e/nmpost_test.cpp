@@ -105,7 +105,7 @@ TEST(Nmpost, WrittenMessageIsExportedAndTossedIntact) {
   EXPECT_EQ(box.List("net"), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG"}));
 
   RunResult run = box.Run({"-P" + box.Path("cfg")});
-  ASSERT_EQ(run.ExitCode, 0) << run.Console;
+  ASSERT_EQ(run.ExitCode, 0) << run.Console << run.Errors;
   EXPECT_EQ(box.Read("out3/NOTES.TXT"), "notes for the point\n");
   EXPECT_FALSE(box.Exists("files/NOTES.TXT")) << "KFS: the sent file is deleted";
   EXPECT_FALSE(box.Exists("net/3.MSG")) << "kill-sent message kept";
@@ -236,12 +236,13 @@ TEST(Nmpost, GatewayRunsBesideWritersPackOnlyWholeMessages) {
     std::string start = "2026-12-22 14:" + std::string(runs < 10 ? "0" : "") +
                         std::to_string(runs) + ":27";
     RunResult r = box.Run({"-P" + box.Path("cfg")}, "cwd", start);
-    EXPECT_TRUE(r.ExitCode == 0 || r.ExitCode == 2) << r.ExitCode << r.Console;  // 2: no mail
+    // 2: no mail to export in this run.
+    EXPECT_TRUE(r.ExitCode == 0 || r.ExitCode == 2) << r.ExitCode << r.Console << r.Errors;
     ++runs;
   }
   writers.join();
   RunResult last = box.Run({"-P" + box.Path("cfg")}, "cwd", "2026-12-22 14:30:27");
-  ASSERT_TRUE(last.ExitCode == 0 || last.ExitCode == 2) << last.Console;
+  ASSERT_TRUE(last.ExitCode == 0 || last.ExitCode == 2) << last.Console << last.Errors;
 
   std::vector<std::pair<std::string, std::string>> packets;
   for (const std::string& n : box.List("out")) packets.emplace_back(n, box.Read("out/" + n));
