@@ -1,13 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages that the build and the tests need, when any
 # is missing: the compiler and CMake, GoogleTest, the fixed clock for whole
-# runs (faketime), the tosser used as a test peer (crashmail), and clang with
-# its sanitizer and fuzzer runtimes.  The runtime package is the one of the
+# runs (faketime), the tosser used as a test peer (crashmail), clang with
+# its sanitizer and fuzzer runtimes, and for the package tests the package
+# checker (lintian), dpkg-shlibdeps (dpkg-dev, with file) and man (man-db).
+# The runtime package is the one of the
 # installed clang's version (libclang-rt-NN-dev for clang NN), or, with clang
 # not yet installed, of the clang-NN that the clang package depends on.
 # Needs root and apt-get to install; says what is missing otherwise.
 set -eu
-packages="cmake g++ make libgtest-dev faketime crashmail clang e2fsprogs"
+packages="cmake g++ make libgtest-dev faketime crashmail clang e2fsprogs lintian dpkg-dev file man-db"
 
 can_install=""
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then can_install=1; fi
