@@ -104,6 +104,7 @@ class ShortReadDisk : public Disk {
   int RenameNoReplace(const std::string& a, const std::string& b) override {
     return real_.RenameNoReplace(a, b);
   }
+  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
   bool Exists(const std::string& p) override { return real_.Exists(p); }
   bool List(const std::string& d, std::vector<DirItem>& out) override {
     return real_.List(d, out);

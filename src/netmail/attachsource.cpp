@@ -27,12 +27,33 @@ bool InsideDirectory(std::string_view real, std::string_view dir) {
 
 namespace {
 
-// True when a stored message of the netmail folder is that file.
-bool IsStoredMessage(const FileInfo& info, const std::string& netPath) {
+// For a file of one name, which name (real path) leads to it: "" when that
+// cannot be told, or the name no longer leads to the file.
+std::string OnlyName(const FileInfo& info, const std::string& name) {
+  std::string real;
+  FileInfo now;
+  if (info.Links != 1 || !TheDisk().RealPath(name, real)) return "";
+  if (TheDisk().PathInfo(real, false, now) != 0 || !now.Same(info)) return "";
+  return real;
+}
+
+// True when a stored message of the netmail folder is that file, opened
+// by name.  A file of one name is one when that name is a message name in
+// the folder; a file of more names is looked for in the folder.
+bool IsStoredMessage(const FileInfo& info, const std::string& name, const std::string& netPath) {
   Disk& disk = TheDisk();
   const std::string dir = netPath.empty() ? "/" : netPath;
   FileInfo folder;
   if (disk.PathInfo(dir, true, folder) != 0 || folder.Key.Dev != info.Key.Dev) return false;
+  const std::string real = OnlyName(info, name);
+  std::string realDir;
+  if (!real.empty() && disk.RealPath(dir, realDir)) {
+    bool leadingZero;
+    const size_t slash = real.find_last_of('/');
+    const std::string base = real.substr(slash + 1);
+    return real.substr(0, slash) == (realDir == "/" ? "" : realDir) &&
+           MessageNumber(base, leadingZero) >= 0;
+  }
   bool found = false;
   disk.Walk(dir, [&](const DirItem& item) {
     bool leadingZero;
@@ -43,12 +64,12 @@ bool IsStoredMessage(const FileInfo& info, const std::string& netPath) {
   return found;
 }
 
-bool IsOwnFile(const FileInfo& info, const AttachGuard& guard) {
-  for (const std::string& name : guard.OwnFiles) {
-    FileInfo own;
-    if (!name.empty() && TheDisk().PathInfo(name, true, own) == 0 && own.Same(info)) return true;
+bool IsOwnFile(const FileInfo& info, const std::string& name, const AttachGuard& guard) {
+  for (const std::string& own : guard.OwnFiles) {
+    FileInfo file;
+    if (!own.empty() && TheDisk().PathInfo(own, true, file) == 0 && file.Same(info)) return true;
   }
-  return IsStoredMessage(info, guard.NetPath);
+  return IsStoredMessage(info, name, guard.NetPath);
 }
 
 // A remote message's name: no link itself, and inside an inbound directory
@@ -80,7 +101,7 @@ AttachSource OpenAttachSource(const std::string& name, bool remote, const Attach
     return src;
   }
   if (TheDisk().Info(src.File.Fd(), src.Info) != 0) FatalErrno(errno, IoKind::Read);
-  if (IsOwnFile(src.Info, guard))
+  if (IsOwnFile(src.Info, src.Path, guard))
     src.Why = Refusal::OwnFile;
   else if (!src.Info.Regular() && remote)
     src.Why = Refusal::NotRegular;

@@ -17,6 +17,7 @@ namespace {
 
 void Fill(const struct stat& st, FileInfo& out) {
   out.Key = FileKey{st.st_dev, st.st_ino};
+  out.Links = static_cast<unsigned long>(st.st_nlink);
   out.Mode = st.st_mode;
 }
 

@@ -26,6 +26,7 @@ struct DirItem {
 struct FileInfo {
   FileKey Key;
   mode_t Mode = 0;
+  unsigned long Links = 0;  // the number of names the file has
   bool Regular() const;
   bool Link() const;
   // True when both are the same file.
