@@ -83,6 +83,16 @@ Refusal CheckRemoteName(const std::string& name, const AttachGuard& guard, std::
   return Refusal::Outside;
 }
 
+// True when a resolved name still resolves to itself and leads to the file
+// opened: no directory on the way was swapped for a link after it was
+// resolved.
+bool StillResolved(const std::string& real, const FileInfo& opened) {
+  std::string again;
+  FileInfo now;
+  return TheDisk().RealPath(real, again) && again == real &&
+         TheDisk().PathInfo(real, false, now) == 0 && now.Same(opened);
+}
+
 }  // namespace
 
 AttachSource OpenAttachSource(const std::string& name, bool remote, const AttachGuard& guard) {
@@ -101,7 +111,9 @@ AttachSource OpenAttachSource(const std::string& name, bool remote, const Attach
     return src;
   }
   if (TheDisk().Info(src.File.Fd(), src.Info) != 0) FatalErrno(errno, IoKind::Read);
-  if (IsOwnFile(src.Info, src.Path, guard))
+  if (remote && !StillResolved(src.Path, src.Info))
+    src.Why = Refusal::Link;
+  else if (IsOwnFile(src.Info, src.Path, guard))
     src.Why = Refusal::OwnFile;
   else if (!src.Info.Regular() && remote)
     src.Why = Refusal::NotRegular;
