@@ -186,6 +186,8 @@ class FailingDisk : public Disk {
     return real_.List(d, out);
   }
   int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+  ssize_t PRead(int fd, void* b, size_t n, off_t at) override { return real_.PRead(fd, b, n, at); }
+  int SameFile(int fd, const std::string& p) override { return real_.SameFile(fd, p); }
 
  private:
   Disk& real_;

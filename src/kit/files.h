@@ -28,6 +28,25 @@ enum class CopyStatus {
 CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
                     bool NoReplace = false);
 
+// Copies the whole contents of an open file (from its first byte, whatever
+// its file position) to TargetFile as CopyFile does, never replacing an
+// existing target.  The file copied is the one open, whatever its name now.
+CopyStatus CopyOpenFile(int fd, const std::string& TargetFile);
+
+// A hidden temporary name beside a path, in the same directory: it starts
+// with "." and ends in ".tmp", so that no FTP client or tosser takes it for
+// a packet or a file, and carries this process's id and the attempt.
+std::string TempBeside(const std::string& path, unsigned attempt);
+
+// Creates a fresh hidden temporary file beside a path, for reading and
+// writing, that must be new and no link; its descriptor (temp set to its
+// name), or -1 with errno set.
+int CreateTempBeside(const std::string& path, std::string& temp);
+
+// The process id that a hidden temporary name of this program carries, or
+// 0 when the name is no such name.
+int TempOwner(const std::string& name);
+
 // The file's length in bytes; -1 when it cannot be opened for reading and
 // writing.
 int32_t File_Size(const std::string& Filename);

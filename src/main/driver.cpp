@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "main/cmdline.h"
 #include "main/finalise.h"
+#include "main/runstart.h"
 #include "main/summary.h"
 #include "misc/program.h"
 #include "netmail/feedpackets.h"
@@ -33,8 +34,11 @@ std::string ProgramDirectory(const std::string& ownPath) {
 
 namespace {
 
-// Makes sure the log file exists; a new log starts with an empty line.
+// Makes sure the log file exists; a new log starts with an empty line.  The
+// log is named first, so that a log that cannot be created is named in the
+// fatal-error report.
 void SetUpLog(const std::string& name) {
+  LogFile = name;
   FileHandle log = TryOpen(name, O_WRONLY | O_APPEND);
   if (!log.IsOpen()) {
     StatusMsg(" Creating system log");
@@ -42,7 +46,6 @@ void SetUpLog(const std::string& name) {
     log.Write("\r\n");
   }
   log.Close();
-  LogFile = name;
 }
 
 }  // namespace
@@ -60,9 +63,12 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   const Config cfg = ReadConfig(opts);
 
   SetUpLog(cfg.LogFName);
-  const FolderListing folder = FindHighMsg(cfg.NetPath);
   Outlog('E', ' ', "");
   Outlog('F', 'B', "");
+  if (int err = FolderError(cfg.NetPath)) RefuseFolder(cfg.NetPath, err);
+  TidyStaleCopies(cfg);
+  const FolderListing folder = FindHighMsg(cfg.NetPath);
+  if (folder.Error) RefuseFolder(cfg.NetPath, folder.Error);
   SettingsSummary(cfg, opts);
   MessageCount(folder);
 

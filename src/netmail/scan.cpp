@@ -12,6 +12,7 @@
 #include "netmail/pack.h"
 #include "netmail/routing.h"
 #include "platform/console.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -53,6 +54,15 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
     DebugLine(o, ' ', "       Message Marked SENT already - Ignoring message.");
 }
 
+// Takes the last message out of the packet on the way out of a fatal
+// error; a failure here leaves the first error to be reported.
+void TakeBackQuietly(TempPacket& pkt) {
+  try {
+    pkt.TakeBackLast();
+  } catch (const FatalError&) {
+  }
+}
+
 // One message down the road.
 void HandleMessage(Scan& s, const MsgEntry& e) {
   const std::string msgNum = Int_to_Str(e.Number);
@@ -70,18 +80,26 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
     pkt = &FeedPacket(s.Packets, route.Feed, feed);
     s.Packer.Pack(msg, *pkt);
   }
-  CopyStatus copied = CopyStatus::Copied;
-  if (msg.Header().Attrib & _File)
-    copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum);
-  if (copied != CopyStatus::Copied) {
-    // Held back until its files can go with it: it stays unsent in the
-    // folder, so it leaves the packet again and goes with a later run, once.
-    msg.Close();
-    if (pkt) pkt->TakeBackLast();
-    ++s.Result.HeldBack;
-    return;
+  // From here to the mark the message lies packed but unmarked: a fatal
+  // error takes it back out of the packet, so it is sent once, later.
+  bool marked = false;
+  try {
+    CopyStatus copied = CopyStatus::Copied;
+    if (msg.Header().Attrib & _File)
+      copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum);
+    if (copied != CopyStatus::Copied) {
+      // Held back until its files can go with it: it stays unsent in the
+      // folder, so it leaves the packet again and goes with a later run, once.
+      msg.Close();
+      if (pkt) pkt->TakeBackLast();
+      ++s.Result.HeldBack;
+      return;
+    }
+    Dispose(msg, msgNum, route, feed, s.Opts.TestMode, marked);
+  } catch (const FatalError&) {
+    if (pkt && !marked) TakeBackQuietly(*pkt);
+    throw;
   }
-  Dispose(msg, msgNum, route, feed, s.Opts.TestMode);
   s.Result.DidSomething = true;
   ++s.Result.Exported;
 }

@@ -103,6 +103,18 @@ class RealDisk : public Disk {
     errno = saved;
     return r;
   }
+  ssize_t PRead(int fd, void* buf, size_t len, off_t at) override {
+    ssize_t n;
+    do n = ::pread(fd, buf, len, at);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  int SameFile(int fd, const std::string& path) override {
+    struct stat open, named;
+    if (::fstat(fd, &open) != 0) return -1;
+    if (::lstat(path.c_str(), &named) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino ? 1 : 0;
+  }
 };
 
 RealDisk& Real() {

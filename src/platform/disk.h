@@ -48,6 +48,12 @@ class Disk {
   }
   // Flushes a directory's entries to disk (after a rename into it).
   virtual int SyncDir(const std::string& dir) = 0;
+  // Reads at an offset, leaving the file position alone.
+  virtual ssize_t PRead(int fd, void* buf, size_t len, off_t at) = 0;
+  // 1 when the name is the open file itself (not a link to it, not another
+  // file put in its place), 0 when not or when the name is gone, -1 when
+  // the file or the name cannot be examined.
+  virtual int SameFile(int fd, const std::string& path) = 0;
 };
 
 // The disk in use: the real one unless a test put another in place.
