@@ -150,6 +150,7 @@ void Stage(const Sandbox& box) {
 struct Outcome {
   int Exit = -1;  // exit code, or -1 when killed by a signal
   int Signal = 0;
+  std::string Console;  // standard output and standard error
 };
 
 // Runs the program with the fault library preloaded (no fake clock: nothing
@@ -167,6 +168,7 @@ Outcome RunGate(const Sandbox& box, const std::vector<std::string>& env) {
   Outcome r;
   if (run.Signal == 0) r.Exit = run.ExitCode;
   r.Signal = run.Signal;
+  r.Console = run.Console;
   return r;
 }
 
@@ -327,7 +329,7 @@ void CountPacket(const std::string& where, const std::string& bytes, bool mustBe
   }
 }
 
-Inspection Inspect(const Sandbox& box, const Options& opt, const Delivered& gone) {
+Inspection Inspect(const Sandbox& box, const Options&, const Delivered& gone) {
   const std::vector<ScenarioMsg> msgs = Scenario();
   Inspection in;
   for (const ScenarioMsg& s : msgs) in.Copies[s.Name] = 0;
@@ -478,22 +480,22 @@ void CheckOrderlyEnd(const Sandbox& box, const Outcome& r, const Inspection& aft
     // says so then.
     std::vector<std::string> log = LogTexts(box.Read("cfg/gate.log"));
     const bool logFailed =
-        box.Read(".console").find("\n  Log file " + box.Path("cfg/gate.log") +
+        r.Console.find("\n  Log file " + box.Path("cfg/gate.log") +
                                   " cannot be written: ") != std::string::npos;
     // (A log line cut half-way by a full disk runs on into it.)
     const std::string fatalLine = "Unrecoverable error: Please review NMGATE.ERR";
     const bool logged = !log.empty() && log.back().size() >= fatalLine.size() &&
                         log.back().compare(log.back().size() - fatalLine.size(),
                                            fatalLine.size(), fatalLine) == 0;
-    if (!logFailed && !logged) out.push_back("fatal stop without its log line");
+    if (!logFailed && !logged)
+      out.push_back("fatal stop without its log line");
   } else if (!report.empty() && r.Exit != 102) {
     out.push_back("NMGATE.ERR written on exit code " + std::to_string(r.Exit));
   }
   // A temporary packet may stay after exit code 0 only as a packet placed
   // whose temporary name could not be removed, said so on the console.
-  const std::string console = box.Read(".console");
   for (const std::string& name : after.TempPackets)
-    if (r.Exit == 0 && console.find("? Temp packet \"" + name +
+    if (r.Exit == 0 && r.Console.find("? Temp packet \"" + name +
                                     "\" is placed but could not be removed!") == std::string::npos)
       out.push_back("exit code 0, but a temporary packet stayed: " + name);
 }
@@ -633,10 +635,12 @@ void KillLoop(const Options& opt) {
     Inspection after = Inspect(box, opt, gone);
     CheckRun(crashed, after, problems);
     // The hidden copies of the killed run are gone after the next one.
-    for (const char* dir : {"cwd", "out", "out2"})
-      for (const std::string& name : box.List(dir))
+    for (const char* dir : {"cwd", "out", "out2"}) {
+      for (const std::string& name : box.List(dir)) {
         if (IsHiddenTemp(name))
           problems.push_back(std::string(dir) + "/" + name + " left by the killed run stayed");
+      }
+    }
     CheckOrderlyEnd(box, again, after, problems);
     if (again.Exit != 0 && again.Exit != 2)
       problems.push_back("the run after recovery ended with " + std::to_string(again.Exit));
@@ -685,7 +689,9 @@ void ShortWriteLoop(const Options& opt) {
                     << r.Exit << ":" << Joined(problems);
     }
   }
-  if (failures == 0) EXPECT_TRUE(exits.count(89));
+  if (failures == 0) {
+    EXPECT_TRUE(exits.count(89));
+  }
 }
 
 // ---------------------------------------------------------------- tests
