@@ -306,3 +306,36 @@ TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fatal stop whose report cannot be written either (the -P directory for
+// NMGATE.ERR is missing: "file not found", code 2) ends with 102, never
+// with 2, which callers read as "nothing to do".
+TEST(Summary, AFatalStopNeverEndsWithTheNothingToDoCode) {
+  Sandbox box;
+  ConfigParts c = DefaultConfig(box);
+  FeedCfg second;
+  second.FtpFeed = "2:250/77.0";
+  second.FtpOut = box.Path("out");
+  c.Feeds.push_back(second);
+  box.Write("cfg/NMGATE.CFG", ConfigText(c));
+  StoredMsg attach;  // held back: its file is missing, so its packet is deleted
+  attach.Dest_Node = 77;
+  attach.Attrib = 0x0110;
+  attach.Subj = box.Path("missing.zip");
+  box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+  box.Write("net/2.MSG", MsgBytes(attach));
+  const std::vector<std::string> env = {
+      std::string("LD_PRELOAD=") + FAULTSHIM_PATH, "FAULT_ROOT=" + box.Path(),
+      "FAULT_UNLINK_FAIL=\?\?\?\?\?\?.\?\?\?", "FAULT_UNLINK_ERRNO=2"};
+  RunResult r = box.Run({"-P" + box.Path("noreport"), "-C" + box.Path("cfg/NMGATE.CFG")}, "cwd",
+                        "2026-12-22 14:03:27", env);
+  EXPECT_EQ(r.ExitCode, 102) << r.Console;
+  EXPECT_EQ(ConsoleLines(r.Console).back(), kFatal);
+  EXPECT_EQ(LogTexts(box.Read("cfg/gate.log")).back(),
+            "Unrecoverable error: Please review NMGATE.ERR");
+  EXPECT_FALSE(box.Exists("noreport"));
+}
+
+}  // namespace
