@@ -359,7 +359,7 @@ Inspection Inspect(const Sandbox& box, const Options&, const Delivered& gone) {
   // shorter than the header, since a packet gets its name only once its
   // header is written (the hidden name before that is no packet).
   for (const std::string& name : box.List("cwd")) {
-    if (name == ".filler" || name == ".nmgate.lock" || IsHiddenTemp(name)) continue;
+    if (name == ".filler" || IsHiddenTemp(name)) continue;
     in.TempPackets.push_back(name);
     const std::string bytes = box.Read("cwd/" + name);
     if (bytes.size() < 58) {
@@ -505,7 +505,7 @@ void CheckOrderlyEnd(const Sandbox& box, const Outcome& r, const Inspection& aft
 void RecoverAndDeliver(const Sandbox& box, const Options&, Delivered& gone) {
   int seq = 0;
   for (const std::string& name : box.List("cwd")) {
-    if (IsHiddenTemp(name) || name == ".nmgate.lock") continue;
+    if (IsHiddenTemp(name)) continue;
     const std::string rel = "cwd/" + name;
     std::string bytes = box.Read(rel);
     Packet p = ParsePacket(bytes);
