@@ -6,6 +6,7 @@
 
 #include "fidonet/packet.h"
 #include "kit/files.h"
+#include "kit/place.h"
 #include "misc/program.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
@@ -39,7 +40,22 @@ PktHeader FillPacketHeader(const PacketEnds& feed, int year, int month, int day,
   return h;
 }
 
-bool TempPacket::Create(const std::string& name, const PacketEnds& feed) {
+namespace {
+
+// 1 when the name still leads to the open file, 0 when it leads elsewhere
+// or nowhere, -1 (errno set) when that cannot be told.
+int NameHolds(int fd, const std::string& name) {
+  Disk& disk = TheDisk();
+  FileKey mine, named;
+  if (disk.KeyOf(fd, mine) != 0) return -1;
+  if (disk.KeyOf(name, named) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+  return mine == named ? 1 : 0;
+}
+
+}  // namespace
+
+bool TempPacket::Create(const std::string& name, const PacketEnds& feed,
+                        const PlainRenameCheck& plainRenameOk) {
   const ClockTime now = ClockNow();
   Disk& disk = TheDisk();
   // O_EXCL under a hidden name: nothing that exists is ever written to.
@@ -58,14 +74,16 @@ bool TempPacket::Create(const std::string& name, const PacketEnds& feed) {
     throw;
   }
   // The whole header stands before the name appears; a name taken since
-  // the leftover check is never replaced.
-  if (disk.RenameNoReplace(hidden, name) != 0) {
-    const int err = errno;
+  // the leftover check is never replaced.  A hidden second name that could
+  // not be removed goes with a later run.
+  const PlaceResult placed = PlaceFile(hidden, name, plainRenameOk);
+  if (placed.Outcome == Placed::Taken || placed.Outcome == Placed::Failed) {
     disk.Close(f.Release());
     disk.Unlink(hidden);
-    errno = err;
+    errno = placed.Error ? placed.Error : EEXIST;
     return false;
   }
+  plainRenameOk_ = plainRenameOk;
   file_ = std::move(f);
   name_ = name;
   len_ = static_cast<int64_t>(header.size());
@@ -124,12 +142,12 @@ void TempPacket::Finish() {
 
 PlaceStatus TempPacket::CopyOut(const std::string& target, bool named) {
   Disk& disk = TheDisk();
-  CopyStatus status = CopyOpenFile(file_.Fd(), target);
+  CopyStatus status = CopyOpenFile(file_.Fd(), target, plainRenameOk_);
   if (status == CopyStatus::CannotCreate && disk.Exists(target)) return PlaceStatus::Taken;
   if (status != CopyStatus::Copied) return static_cast<PlaceStatus>(status);
   PlaceStatus result = PlaceStatus::Placed;
   // A name that cannot be examined or removed may still hold this packet.
-  const int same = named ? disk.SameFile(file_.Fd(), name_) : 0;
+  const int same = named ? NameHolds(file_.Fd(), name_) : 0;
   if (same < 0 || (same == 1 && disk.Unlink(name_) != 0)) result = PlaceStatus::PlacedTwice;
   disk.Close(file_.Release());  // flushed already; the packet stands placed
   return result;
@@ -137,27 +155,34 @@ PlaceStatus TempPacket::CopyOut(const std::string& target, bool named) {
 
 PlaceStatus TempPacket::Place(const std::string& target) {
   Disk& disk = TheDisk();
-  const int same = disk.SameFile(file_.Fd(), name_);
+  const int same = NameHolds(file_.Fd(), name_);
   if (same < 0) FatalErrno(errno, IoKind::Read);
   // The name holds another file now: this run's packet goes out from its
   // descriptor, and what stands under the name is not touched.
   if (same == 0) return CopyOut(target, false);
   // Same file system: one rename that refuses an existing name, so a crash
-  // at any moment leaves the packet in exactly one place.
-  if (disk.RenameNoReplace(name_, target) == 0) {
-    disk.SyncDir(DirectoryOf(target));
-    disk.Close(file_.Release());
-    return PlaceStatus::Placed;
+  // at any moment leaves the packet in exactly one place (where the file
+  // system lacks that rename: a hard link, then a checked plain rename).
+  const PlaceResult placed = PlaceFile(name_, target, plainRenameOk_);
+  switch (placed.Outcome) {
+    case Placed::Done:
+    case Placed::Leftover:
+      disk.SyncDir(DirectoryOf(target));
+      disk.Close(file_.Release());
+      return placed.Outcome == Placed::Done ? PlaceStatus::Placed : PlaceStatus::PlacedTwice;
+    case Placed::Taken:
+      return PlaceStatus::Taken;
+    case Placed::Failed:
+      break;
   }
-  if (errno == EEXIST) return PlaceStatus::Taken;
-  if (errno == EXDEV) return CopyOut(target, true);  // across file systems
-  return errno == ENOENT && !disk.Exists(name_) ? PlaceStatus::CannotRead
-                                                : PlaceStatus::CannotCreate;
+  if (placed.Error == EXDEV) return CopyOut(target, true);  // across file systems
+  return placed.Error == ENOENT && !disk.Exists(name_) ? PlaceStatus::CannotRead
+                                                       : PlaceStatus::CannotCreate;
 }
 
 void TempPacket::Discard() {
   // Only the name that still holds this packet is deleted.
-  const int same = TheDisk().SameFile(file_.Fd(), name_);
+  const int same = NameHolds(file_.Fd(), name_);
   if (same < 0) FatalErrno(errno, IoKind::Read);
   file_.Close();
   if (same == 1) EraseOrFail(name_);

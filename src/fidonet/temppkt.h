@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fidonet/records.h"
+#include "kit/files.h"
 #include "platform/file.h"
 
 // What a packet header needs of a feed: this system's AKA towards it, the
@@ -43,7 +44,10 @@ class TempPacket {
   // beside it, then given the name without replacing anything, so the name
   // never holds less than the header.  False (errno set) when it cannot be
   // created; a header that cannot be written whole leaves no file.
-  bool Create(const std::string& name, const PacketEnds& feed);
+  // plainRenameOk is asked before a checked plain rename, here and when
+  // the packet is placed (see kit/files).
+  bool Create(const std::string& name, const PacketEnds& feed,
+              const PlainRenameCheck& plainRenameOk = {});
 
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& Name() const { return name_; }
@@ -86,6 +90,7 @@ class TempPacket {
 
   FileHandle file_;
   std::string name_;
+  PlainRenameCheck plainRenameOk_;
   int64_t len_ = 0;        // bytes in the packet
   int64_t msgStart_ = 0;   // where the message begun starts
   int64_t lastAt_ = -1;    // where the last whole message starts

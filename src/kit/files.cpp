@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "kit/place.h"
 #include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
@@ -111,7 +112,8 @@ int CopyBytes(int in, FileHandle& out, const std::string& temp, bool fromStart) 
 
 // Writes the bytes of in to a fresh hidden copy beside the target, flushes
 // it and gives it the target's name.
-CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool NoReplace) {
+CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool NoReplace,
+                    const PlainRenameCheck& plainRenameOk) {
   Disk& disk = TheDisk();
   std::string temp;
   FileHandle out(CreateTempBeside(TargetFile, temp));
@@ -119,8 +121,15 @@ CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool 
   if (int err = CopyBytes(in, out, temp, fromStart)) return DropTemp(out, temp, err);
   if (disk.Sync(out.Fd()) != 0) return DropTemp(out, temp, errno);
   if (disk.Close(out.Release()) != 0) return DropTemp(out, temp, errno);
-  int r = NoReplace ? disk.RenameNoReplace(temp, TargetFile) : disk.Rename(temp, TargetFile);
-  if (r != 0) {
+  if (NoReplace) {
+    // Placed with a leftover second name: the copy stands, the hidden name
+    // is only a name too many (removed by a later run's tidy-up).
+    Placed p = PlaceFile(temp, TargetFile, plainRenameOk).Outcome;
+    if (p == Placed::Taken || p == Placed::Failed) {
+      disk.Unlink(temp);
+      return CopyStatus::CannotCreate;
+    }
+  } else if (disk.Rename(temp, TargetFile) != 0) {
     disk.Unlink(temp);
     return CopyStatus::CannotCreate;
   }
@@ -131,20 +140,21 @@ CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool 
 }  // namespace
 
 CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
-                    bool NoReplace) {
+                    bool NoReplace, const PlainRenameCheck& plainRenameOk) {
   if (SourceFile == TargetFile) return CopyStatus::SameName;
   FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
   if (!in.IsOpen()) return CopyStatus::CannotRead;
   int regular = TheDisk().IsRegular(in.Fd());
   if (regular < 0) FatalErrno(errno, IoKind::Read);
   if (regular == 0) return CopyStatus::CannotRead;
-  CopyStatus status = CopyInto(in.Fd(), false, TargetFile, NoReplace);
+  CopyStatus status = CopyInto(in.Fd(), false, TargetFile, NoReplace, plainRenameOk);
   in.Close();
   return status;
 }
 
-CopyStatus CopyOpenFile(int fd, const std::string& TargetFile) {
-  return CopyInto(fd, true, TargetFile, true);
+CopyStatus CopyOpenFile(int fd, const std::string& TargetFile,
+                        const PlainRenameCheck& plainRenameOk) {
+  return CopyInto(fd, true, TargetFile, true, plainRenameOk);
 }
 
 int32_t File_Size(const std::string& Filename) {

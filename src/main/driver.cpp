@@ -67,6 +67,13 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   Outlog('E', ' ', "");
   Outlog('F', 'B', "");
   if (int err = FolderError(cfg.NetPath)) RefuseFolder(cfg.NetPath, err);
+  // From here to the end of the run no other run works on this folder or
+  // in this directory: the listing, the leftover check, the packets and
+  // their placing are this run's alone.  (Taken after the log is set up,
+  // so that a run that finds the lock held can say so there.)
+  DirLock lock;
+  HoldRunLock(lock, cfg);
+  const PlainRenameCheck locked = [&lock] { return lock.Holds(); };
   TidyStaleCopies(cfg);
   const FolderListing folder = FindHighMsg(cfg.NetPath);
   if (folder.Error) RefuseFolder(cfg.NetPath, folder.Error);
@@ -75,7 +82,7 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
 
   PacketTable packets;
   ScanResult scan;
-  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets);
+  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets, locked);
   if (scan.DidSomething) return FinalisePackets(cfg, packets);
   DropEmptyPackets(packets);
   ConsoleLine();

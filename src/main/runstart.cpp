@@ -29,6 +29,20 @@ int FolderError(const std::string& netPath) {
   return 0;
 }
 
+void HoldRunLock(DirLock& lock, const Config& cfg) {
+  const LockState state = lock.Take({FolderPath(cfg.NetPath), ""}, RunLockWaitSeconds);
+  if (state == LockState::Held) return;
+  const int err = errno;
+  const std::string text =
+      state == LockState::Busy
+          ? "Another NMGATE run is working here: nothing changed."
+          : "Cannot lock netmail folder " + FolderPath(cfg.NetPath) +
+                " and the current directory: " + std::strerror(err);
+  Outlog('F', '!', text);
+  ConsoleLine("! " + text);
+  Terminate(state == LockState::Busy ? 2 : 254);
+}
+
 void TidyStaleCopies(const Config& cfg) {
   std::set<std::string> dirs{"."};
   for (int n = 1; n <= MAXFEEDS && cfg.Feeds[n].Defined; ++n) {

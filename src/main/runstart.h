@@ -1,9 +1,21 @@
 // What a run makes sure of before it reads a message: a netmail folder it
-// can read, and no hidden copies left behind by killed runs.
+// can read, that it is the only run working on it, and no hidden copies
+// left behind by killed runs.
 #pragma once
 #include <string>
 
 #include "config/settings.h"
+#include "platform/lock.h"
+
+// How long a run waits for another run's lock.
+constexpr int RunLockWaitSeconds = 10;
+
+// Locks the netmail folder and the current directory for the rest of the
+// run (one lock when they are one directory), waiting for another run up
+// to RunLockWaitSeconds.  A lock still held then ends the run with 2, one
+// '!' log line and its console twin, and nothing changed; directories that
+// cannot be locked end it with 254 and the system's reason.
+void HoldRunLock(DirLock& lock, const Config& cfg);
 
 // Ends the run with 254 and one '!' log line and its console twin that name
 // the netmail folder and the system's reason (err) why it cannot be read:

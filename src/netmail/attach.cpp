@@ -72,7 +72,8 @@ void ConfusedFlags() {
 }
 
 // Copies one file with its lines.
-CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std::string& msgNum) {
+CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std::string& msgNum,
+                       const PlainRenameCheck& plainRenameOk) {
   const std::string base = AttachTargetName(SendFile);
   const std::string target = f.FTPOutPath + "/" + base;
   CopyStatus status;
@@ -81,7 +82,7 @@ CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std:
   else if (Exist(target))
     status = CopyStatus::Exists;
   else
-    status = CopyFile(SendFile, target, true);
+    status = CopyFile(SendFile, target, true, plainRenameOk);
 
   if (status != CopyStatus::Copied) {
     Outlog('F', '?', "Problem copying " + SendFile);
@@ -103,7 +104,7 @@ CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std:
 }  // namespace
 
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
-                       const std::string& msgNum) {
+                       const std::string& msgNum, const PlainRenameCheck& plainRenameOk) {
   const std::string subject = FieldText(m.Subj, 72);
   const int NumFiles = WordCnt(subject);
   Outlog('F', '*', "         Total files attached: " + Int_to_Str(NumFiles));
@@ -111,7 +112,7 @@ CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool tes
   CopyStatus result = CopyStatus::Copied;
   for (int FileCnt = 1; FileCnt <= NumFiles; ++FileCnt) {
     const std::string SendFile = Trim(ExtractWords(FileCnt, 1, subject));
-    CopyStatus status = CopyOneFile(SendFile, feed, msgNum);
+    CopyStatus status = CopyOneFile(SendFile, feed, msgNum, plainRenameOk);
     if (status != CopyStatus::Copied) {
       result = status;
       continue;

@@ -21,6 +21,7 @@ struct Scan {
   const Config& Cfg;
   const RunOptions& Opts;
   PacketTable& Packets;
+  const PlainRenameCheck& PlainRenameOk;  // the run's lock, for checked plain renames
   StoredMessage Msg;
   MessagePacker Packer;
   ScanResult Result;
@@ -77,7 +78,7 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
   const FeedRec& feed = s.Cfg.Feeds[route.Feed];
   TempPacket* pkt = nullptr;
   if (!IsArcmailNotice(msg.Header())) {
-    pkt = &FeedPacket(s.Packets, route.Feed, feed);
+    pkt = &FeedPacket(s.Packets, route.Feed, feed, s.PlainRenameOk);
     s.Packer.Pack(msg, *pkt);
   }
   // From here to the mark the message lies packed but unmarked: a fatal
@@ -86,7 +87,7 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
   try {
     CopyStatus copied = CopyStatus::Copied;
     if (msg.Header().Attrib & _File)
-      copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum);
+      copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum, s.PlainRenameOk);
     if (copied != CopyStatus::Copied) {
       // Held back until its files can go with it: it stays unsent in the
       // folder, so it leaves the packet again and goes with a later run, once.
@@ -107,8 +108,8 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
 }  // namespace
 
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
-                       PacketTable& packets) {
-  Scan s{cfg, opts, packets, StoredMessage(), MessagePacker(cfg), ScanResult()};
+                       PacketTable& packets, const PlainRenameCheck& plainRenameOk) {
+  Scan s{cfg, opts, packets, plainRenameOk, StoredMessage(), MessagePacker(cfg), ScanResult()};
   for (const MsgEntry& e : folder.Messages) HandleMessage(s, e);
   return s.Result;
 }

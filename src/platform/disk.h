@@ -42,8 +42,13 @@ class Disk {
   virtual int Unlink(const std::string& path) = 0;
   // Renames, replacing an existing target.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // Renames without replacing an existing target; fails with EEXIST then.
+  // Renames without replacing an existing target; fails with EEXIST then,
+  // and with EINVAL, ENOSYS or EOPNOTSUPP where the file system has no
+  // such rename (kit/place falls back for those).
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // A second name for a file (a hard link); fails with EEXIST when the new
+  // name is taken.
+  virtual int Link(const std::string& from, const std::string& to) = 0;
   // True when a directory entry of that name exists, of any kind.
   virtual bool Exists(const std::string& path) = 0;
   // The entries of a directory; false when it cannot be read.
@@ -60,10 +65,6 @@ class Disk {
   virtual int SyncDir(const std::string& dir) = 0;
   // Reads at an offset, leaving the file position alone.
   virtual ssize_t PRead(int fd, void* buf, size_t len, off_t at) = 0;
-  // 1 when the name is the open file itself (not a link to it, not another
-  // file put in its place), 0 when not or when the name is gone, -1 when
-  // the file or the name cannot be examined.
-  virtual int SameFile(int fd, const std::string& path) = 0;
 };
 
 // The disk in use: the real one unless a test put another in place.

@@ -15,8 +15,13 @@
  *                         up in mid-write); other operations do not fail
  *   FAULT_COUNT_FILE=path the number of counted operations is written there
  *                         (decimal) when the process exits normally
+ *   FAULT_NO_LINKS=1      a file system without the no-replace rename and
+ *                         without hard links: under the tree every
+ *                         renameat2 fails with EINVAL and every link with
+ *                         EPERM (before they are counted)
  *
- * File systems with fewer features, for every counted operation:
+ * File systems with fewer features, for every counted operation (the
+ * operation is counted, then refused; FAULT_NO_LINKS above refuses first):
  *   FAULT_NO_RENAME2=1    a rename with RENAME_NOREPLACE fails with EINVAL, as
  *                         on file systems that do not have it (CIFS, FUSE)
  *   FAULT_NO_LINK=1       link and linkat fail with EPERM (no hard links)
@@ -63,6 +68,7 @@ static long faultAt;
 static int faultErrno = EIO;
 static int faultKill;
 static int faultShort, fullFd = -1;
+static int noLinks;
 static const char* countFile;
 static long counter;
 static unsigned char tracked[MAX_FDS];
@@ -91,6 +97,8 @@ static void Setup(void) {
   faultKill = k && *k == '1';
   const char* sh = getenv("FAULT_SHORT");
   faultShort = sh && *sh == '1';
+  const char* nl = getenv("FAULT_NO_LINKS");
+  noLinks = nl && *nl == '1';
   countFile = getenv("FAULT_COUNT_FILE");
   const char* v = getenv("FAULT_NO_RENAME2");
   noRename2 = v && *v == '1';
@@ -324,9 +332,20 @@ static int TwoPaths(const char* name, const char* from, const char* to) {
   return r;
 }
 int rename(const char* from, const char* to) { return TwoPaths("rename", from, to); }
-int link(const char* from, const char* to) { return TwoPaths("link", from, to); }
+/* The refusals of a file system without hard links or the no-replace rename. */
+static int Refused(const char* from, const char* to, int err) {
+  if (!(InTree(from) || InTree(to)) || !noLinks) return 0;
+  errno = err;
+  return 1;
+}
+
+int link(const char* from, const char* to) {
+  if (Refused(from, to, EPERM)) return -1;
+  return TwoPaths("link", from, to);
+}
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (Refused(from, to, EPERM)) return -1;
   int counted = InTree(from) || InTree(to);
   if (counted && (Step() != 0 || Lacks(noLink, EPERM) != 0)) return -1;
   int (*real)(int, const char*, int, const char*, int) =
@@ -341,6 +360,7 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 #endif
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  if (Refused(from, to, EINVAL)) return -1;
   int counted = InTree(from) || InTree(to);
   if (counted && (Step() != 0 || Lacks(noRename2 && (flags & RENAME_NOREPLACE), EINVAL) != 0))
     return -1;
@@ -361,6 +381,7 @@ long syscall(long number, ...) {
   if (number == SYS_renameat2) {
     const char* from = (const char*)a[1];
     const char* to = (const char*)a[3];
+    if (Refused(from, to, EINVAL)) return -1;
     int counted = InTree(from) || InTree(to);
     if (counted && (Step() != 0 || Lacks(noRename2 && (a[4] & RENAME_NOREPLACE), EINVAL) != 0))
       return -1;

@@ -196,7 +196,7 @@ namespace {
 RunResult RunShimmed(const Sandbox& box, std::vector<std::string> env) {
   env.push_back(std::string("LD_PRELOAD=") + FAULTSHIM_PATH);
   env.push_back("FAULT_ROOT=" + box.Path());
-  return box.Run({"-P" + box.Path("cfg")}, "cwd", kStart, env);
+  return box.Run({"-P" + box.Path("cfg")}, "cwd", e2e::kStart, env);
 }
 
 // A link put in place of the temporary packet right after it got its name
@@ -251,6 +251,7 @@ TEST(Finalise, ATemporaryNameThatCannotBeRemovedIsReportedAsPlaced) {
 TEST(Finalise, AHiddenCopyLeftAfterItsLinkCountsAsPlacedAndGoesLater) {
   Sandbox box;
   WriteConfig(box, {Feed(box, "2:250/99.0", "out")});
+  box.MakeDir("files");
   box.Write("files/A.ZIP", "zipped");
   StoredMsg attach;
   attach.Attrib = 0x0110;

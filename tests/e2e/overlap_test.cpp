@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRounds = 6;    // rounds of each case
+constexpr int kRounds = 10;   // rounds of each case
 constexpr int kMessages = 6;  // messages in each round, every other one kill-sent
 
 struct OverlapCase {
