@@ -408,8 +408,12 @@ Inspection Inspect(const Sandbox& box, const Options&, const Delivered& gone) {
   return in;
 }
 
-// Checks one run against the state before it: the invariants above.
-void CheckRun(const Inspection& before, const Inspection& after, std::vector<std::string>& out) {
+// Checks one run against the state before it: the invariants above.  A run
+// that ended by itself (ended) leaves no copy of a message it did not mark:
+// a message held back, or one whose run stopped with a fatal error before
+// its mark, is taken out of the packet again.
+void CheckRun(const Inspection& before, const Inspection& after, std::vector<std::string>& out,
+              bool ended = false) {
   out.insert(out.end(), after.Problems.begin(), after.Problems.end());
   for (const auto& [name, state] : after.State) {
     const int was = before.Copies.at(name), now = after.Copies.at(name);
@@ -422,7 +426,7 @@ void CheckRun(const Inspection& before, const Inspection& after, std::vector<std
     if (!doneBefore && done && now != was + 1)
       out.push_back(name + " marked in this run with " + std::to_string(now - was) +
                     " new copies, not exactly one");
-    if (!doneBefore && !done && now > was + 1)
+    if (!doneBefore && !done && now > was + (ended ? 0 : 1))
       out.push_back(name + " unmarked, yet packed " + std::to_string(now - was) + " times");
   }
 }
@@ -569,7 +573,7 @@ long CountOps(const Options& opt) {
   EXPECT_EQ(r.Exit, 0);
   Inspection after = Inspect(box, opt, {});
   std::vector<std::string> problems;
-  CheckRun(Initial(), after, problems);
+  CheckRun(Initial(), after, problems, true);
   CheckOrderlyEnd(box, r, after, problems);
   for (const auto& [name, state] : after.State)
     if (state == Disp::Unmarked) problems.push_back(name + " not sent by a clean run");
@@ -599,7 +603,7 @@ void ErrnoLoop(const Options& opt) {
       exits.insert(r.Exit);
       Inspection after = Inspect(box, opt, {});
       std::vector<std::string> problems;
-      CheckRun(Initial(), after, problems);
+      CheckRun(Initial(), after, problems, true);
       CheckOrderlyEnd(box, r, after, problems);
       if (!problems.empty()) {
         ++failures;
@@ -633,7 +637,7 @@ void KillLoop(const Options& opt) {
     RecoverAndDeliver(box, opt, gone);
     Outcome again = RunGate(box, DiskEnv(opt, {}));
     Inspection after = Inspect(box, opt, gone);
-    CheckRun(crashed, after, problems);
+    CheckRun(crashed, after, problems, true);
     // The hidden copies of the killed run are gone after the next one.
     for (const char* dir : {"cwd", "out", "out2"}) {
       for (const std::string& name : box.List(dir)) {
@@ -681,7 +685,7 @@ void ShortWriteLoop(const Options& opt) {
     exits.insert(r.Exit);
     Inspection after = Inspect(box, opt, {});
     std::vector<std::string> problems;
-    CheckRun(Initial(), after, problems);
+    CheckRun(Initial(), after, problems, true);
     CheckOrderlyEnd(box, r, after, problems);
     if (!problems.empty()) {
       ++failures;
@@ -753,7 +757,7 @@ TEST(Faults, FullDiskLosesNoMessage) {
     opt.OtherDisk = std::string(c.Dir) == "out";
     Inspection after = Inspect(box, opt, {});
     std::vector<std::string> problems;
-    CheckRun(Initial(), after, problems);
+    CheckRun(Initial(), after, problems, true);
     CheckOrderlyEnd(box, r, after, problems);
     EXPECT_TRUE(problems.empty()) << "exit " << r.Exit << Joined(problems);
     EXPECT_EQ(r.Exit, c.Exit);
