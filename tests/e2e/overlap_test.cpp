@@ -214,4 +214,17 @@ TEST(OverlapLock, ARunThatFindsTheLockHeldChangesNothing) {
   EXPECT_EQ(box.List("out").size(), 1u);
 }
 
+// A run whose current directory is its netmail folder locks it once: it
+// does not wait for itself.
+TEST(OverlapLock, ANetmailFolderThatIsTheCurrentDirectoryIsLockedOnce) {
+  Sandbox box;
+  box.Write("cfg/NMGATE.CFG", ConfigText(DefaultConfig(box)));
+  box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+  const auto start = std::chrono::steady_clock::now();
+  RunResult r = box.Run({"-P" + box.Path("cfg")}, "net");
+  EXPECT_EQ(r.ExitCode, 0) << r.Console;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(box.List("out").size(), 1u);
+}
+
 }  // namespace
