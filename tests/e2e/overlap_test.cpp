@@ -118,7 +118,7 @@ TEST_P(Overlap, EveryMessageInExactlyOnePlacedPacket) {
     cwds.push_back(c.OneDirectory ? "cwd" : "cwd" + std::to_string(i));
     box.MakeDir(cwds.back());
   }
-  int runs = 0, duplicates = 0, lost = 0;
+  int runs = 0, extra = 0, lost = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     for (const std::string& name : box.List("out")) ::unlink(box.Path("out/" + name).c_str());
@@ -146,7 +146,7 @@ TEST_P(Overlap, EveryMessageInExactlyOnePlacedPacket) {
     for (int n = 1; n <= kMessages; ++n) {
       const size_t copies = Count(packets, Marker(n));
       EXPECT_EQ(copies, 1u) << Marker(n);
-      if (copies > 1) duplicates += static_cast<int>(copies) - 1;
+      if (copies > 1) extra += static_cast<int>(copies) - 1;
       if (copies == 0) ++lost;
       const bool kill = c.KillSent && n % 2;
       const std::string rel = "net/" + std::to_string(n) + ".MSG";
@@ -165,8 +165,8 @@ TEST_P(Overlap, EveryMessageInExactlyOnePlacedPacket) {
   std::cout << "[ overlap  ] " << c.Runs << " runs at once, "
             << (c.OneDirectory ? "one current directory" : "own current directories")
             << (c.KillSent ? ", kill-sent messages" : "") << ": " << kRounds << " rounds, "
-            << runs << " runs, " << kRounds * kMessages << " messages, " << duplicates
-            << " duplicates, " << lost << " lost\n";
+            << runs << " runs, " << kRounds * kMessages << " messages, " << extra
+            << " sent twice, " << lost << " lost\n";
 }
 
 std::vector<OverlapCase> Cases() {
