@@ -144,7 +144,8 @@ PlaceStatus TempPacket::CopyOut(const std::string& target, bool named) {
   Disk& disk = TheDisk();
   CopyStatus status = CopyOpenFile(file_.Fd(), target, plainRenameOk_);
   if (status == CopyStatus::CannotCreate && disk.Exists(target)) return PlaceStatus::Taken;
-  if (status != CopyStatus::Copied) return static_cast<PlaceStatus>(status);
+  if (status == CopyStatus::DiskFull) return PlaceStatus::DiskFull;
+  if (status != CopyStatus::Copied) return PlaceStatus::CannotCreate;
   PlaceStatus result = PlaceStatus::Placed;
   // A name that cannot be examined or removed may still hold this packet.
   const int same = named ? NameHolds(file_.Fd(), name_) : 0;

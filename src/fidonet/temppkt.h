@@ -27,9 +27,9 @@ PktHeader FillPacketHeader(const PacketEnds& feed, int year, int month, int day,
 
 // How placing a finished packet ended.
 enum class PlaceStatus {
-  Placed = 0,      // the packet stands under its outbound name
-  PlacedTwice = 1, // ... and its temporary name could not be removed: a
-                   // second name of the placed packet, to delete, never to move
+  Placed = 0,       // the packet stands under its outbound name
+  PlacedTwice = 10, // ... and its temporary name could not be removed: a
+                    // second name of the placed packet, to delete, never to move
   CannotRead = 2,  // the temporary packet is gone
   CannotCreate = 3,
   DiskFull = 4,
