@@ -33,8 +33,11 @@ struct OverlapCase {
 
 std::string CaseName(const ::testing::TestParamInfo<OverlapCase>& info) {
   const OverlapCase& c = info.param;
-  return "K" + std::to_string(c.Runs) + (c.OneDirectory ? "_OneDirectory" : "_OwnDirectories") +
-         (c.KillSent ? "_KillSent" : "_Kept");
+  std::string name = "K";
+  name += std::to_string(c.Runs);
+  name += c.OneDirectory ? "_OneDirectory" : "_OwnDirectories";
+  name += c.KillSent ? "_KillSent" : "_Kept";
+  return name;
 }
 
 class Overlap : public ::testing::TestWithParam<OverlapCase> {};
