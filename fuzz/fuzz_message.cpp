@@ -47,6 +47,9 @@ class ShortReadDisk : public Disk {
   ssize_t Read(int fd, void* b, size_t n) override {
     return real_.Read(fd, b, n < Most ? n : Most);
   }
+  ssize_t PRead(int fd, void* b, size_t n, off_t at) override {
+    return real_.PRead(fd, b, n < Most ? n : Most, at);
+  }
   ssize_t Write(int fd, const void* b, size_t n) override { return real_.Write(fd, b, n); }
   ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
     return real_.PWrite(fd, b, n, at);

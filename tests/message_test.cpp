@@ -83,6 +83,9 @@ class ShortReadDisk : public Disk {
   explicit ShortReadDisk(size_t most) : real_(TheDisk()), most_(most) {}
   int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
   ssize_t Read(int fd, void* b, size_t n) override { return real_.Read(fd, b, std::min(n, most_)); }
+  ssize_t PRead(int fd, void* b, size_t n, off_t at) override {
+    return real_.PRead(fd, b, std::min(n, most_), at);
+  }
   ssize_t Write(int fd, const void* b, size_t n) override { return real_.Write(fd, b, n); }
   ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
     return real_.PWrite(fd, b, n, at);

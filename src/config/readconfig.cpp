@@ -33,6 +33,8 @@ struct Reader {
   Seen Items;
   int Feed = 1;          // the feed block being read or next
   bool InBlock = false;  // between BEGIN and END
+  std::string FeedLine;  // the block's FTPFEED line, "" before it
+  bool OutGiven = false; // the block has an FTPOUT with a value
   // The table entry that feed keywords fill.
   FeedRec& Current() { return Cfg.Feeds[Feed <= MAXFEEDS ? Feed : MAXFEEDS]; }
 };
@@ -102,6 +104,14 @@ void Begin(Reader& r, const std::string& line) {
   if (r.Feed > MAXFEEDS) Refuse("More than 50 feed blocks", line);
   r.Current() = FeedRec{};
   r.InBlock = true;
+  r.FeedLine.clear();
+  r.OutGiven = false;
+}
+
+// A feed with no outbound directory would write its packets and files
+// into "/": the block is refused.
+void CheckBlockOut(const Reader& r) {
+  if (!r.FeedLine.empty() && !r.OutGiven) Refuse("Feed block without FTPOUT", r.FeedLine);
 }
 
 void End(Reader& r, const std::string&) {
@@ -109,6 +119,7 @@ void End(Reader& r, const std::string&) {
     ConsoleLine("Error: END out of sequence! Can't END before BEGIN!!");
     Terminate(245);
   }
+  CheckBlockOut(r);
   r.InBlock = false;
   ++r.Feed;
   if (r.Feed <= MAXFEEDS) r.Cfg.Feeds[r.Feed] = FeedRec{};
@@ -158,6 +169,7 @@ void FtpFeed(Reader& r, const std::string& line) {
                               });
   f.Defined = true;
   r.Items.FTPFeed = true;
+  r.FeedLine = line;
 }
 
 void Password(Reader& r, const std::string& line) {
@@ -167,6 +179,7 @@ void Password(Reader& r, const std::string& line) {
 void FtpOut(Reader& r, const std::string& line) {
   FeedRec& f = r.Current();
   f.FTPOutPath = TrimPath(Value(line, 2)).substr(0, 242);
+  if (!Value(line, 2).empty()) r.OutGiven = true;
   f.Defined = true;
   r.Items.FTPOut = true;
 }
@@ -229,6 +242,7 @@ Config ReadConfigText(std::string_view text, const std::string& shownPath) {
     pos = eol == std::string_view::npos ? text.size() : eol + 1;
     ApplyLine(r, CleanLine(std::string(raw)));
   }
+  if (r.InBlock) CheckBlockOut(r);  // a block the file never ends
   const Seen& s = r.Items;
   if (!(s.Sysop && s.Address && s.Log && s.NetMail && s.FTPOut && s.FTPIn && s.FTPFeed)) {
     ConsoleLine();

@@ -10,11 +10,32 @@
 #include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
+#include "platform/process.h"
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TempBeside(const std::string& path, unsigned attempt) {
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return dir + ".nmgate-" + std::to_string(OwnProcessId()) + "-" + std::to_string(attempt) +
+         ".tmp";
+}
+
+int TempOwner(const std::string& name) {
+  const std::string head = ".nmgate-", tail = ".tmp";
+  if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return 0;
+  const std::string mid = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const size_t dash = mid.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == mid.size()) return 0;
+  for (size_t i = 0; i < mid.size(); ++i)
+    if (i != dash && (mid[i] < '0' || mid[i] > '9')) return 0;
+  return std::stoi(mid.substr(0, dash));
 }
 
 bool Exist(const std::string& Filename) {
@@ -37,28 +58,18 @@ size_t NameStart(std::string_view Full) {
   return start;
 }
 
-// A temporary name beside a target: hidden and ending in ".tmp", so that no
-// FTP client takes it for a packet or an attached file.
-std::string TempBeside(const std::string& target, unsigned attempt) {
-  size_t slash = target.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  return dir + ".nmgate-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-}
+}  // namespace
 
-// Creates a fresh temporary file beside the target.  It must be new and no
-// link, so that nothing planted in the outbound directory under that name
-// can redirect the write to another file.
-int CreateTempBeside(const std::string& target, std::string& temp, mode_t mode) {
+// It must be new and no link, so that nothing planted under that name can
+// redirect the write to another file.
+int CreateTempBeside(const std::string& path, std::string& temp, mode_t mode) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    temp = TempBeside(target, attempt);
-    int fd = TheDisk().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    temp = TempBeside(path, attempt);
+    int fd = TheDisk().Open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
-
-
-}  // namespace
 
 namespace {
 
@@ -72,13 +83,17 @@ CopyStatus DropTemp(FileHandle& out, const std::string& temp, int err, CallSite 
   FatalErrno(err, IoKind::Write, where);
 }
 
-// Copies every byte of in to out; the errno of a failed write, 0 when all
-// went.  A failed read is fatal after the temporary copy is removed.
-int CopyBytes(int in, FileHandle& out, const std::string& temp) {
+// Copies every byte of in to out, read on from the file position or, with
+// fromStart, read at offsets from the first byte; the errno of a failed
+// write, 0 when all went.  A failed read is fatal after the temporary copy
+// is removed.
+int CopyBytes(int in, FileHandle& out, const std::string& temp, bool fromStart) {
   Disk& disk = TheDisk();
   char block[65536];
+  off_t at = 0;
   for (;;) {
-    ssize_t got = disk.Read(in, block, sizeof block);
+    ssize_t got = fromStart ? disk.PRead(in, block, sizeof block, at)
+                            : disk.Read(in, block, sizeof block);
     if (got < 0) {
       int err = errno;
       disk.Close(out.Release());
@@ -86,6 +101,7 @@ int CopyBytes(int in, FileHandle& out, const std::string& temp) {
       FatalErrno(err, IoKind::Read);
     }
     if (got == 0) return 0;
+    at += got;
     for (size_t done = 0; done < static_cast<size_t>(got);) {
       ssize_t put = disk.Write(out.Fd(), block + done, static_cast<size_t>(got) - done);
       if (put <= 0) return put == 0 ? ENOSPC : errno;
@@ -94,34 +110,25 @@ int CopyBytes(int in, FileHandle& out, const std::string& temp) {
   }
 }
 
-}  // namespace
-
-CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
-                    bool NoReplace) {
-  if (SourceFile == TargetFile) return CopyStatus::SameName;
-  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (!in.IsOpen()) return CopyStatus::CannotRead;
-  FileInfo info;
-  if (TheDisk().Info(in.Fd(), info) != 0) FatalErrno(errno, IoKind::Read);
-  if (!info.Regular()) return CopyStatus::CannotRead;
-  CopyStatus status = CopyFromOpen(in.Fd(), info.Mode & 0666, TargetFile, NoReplace);
-  in.Close();
-  return status;
-}
-
-CopyStatus CopyFromOpen(int sourceFd, unsigned mode, const std::string& TargetFile,
-                        bool NoReplace) {
+// Writes the bytes of in to a fresh hidden copy beside the target, flushes
+// it and gives it the target's name.  The copy gets the source's permission
+// bits (0666 at most), so it is never readable by more users than the
+// source.
+CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool NoReplace,
+                    const PlainRenameCheck& plainRenameOk) {
   Disk& disk = TheDisk();
+  FileInfo source;
+  if (disk.Info(in, source) != 0) FatalErrno(errno, IoKind::Read);
   std::string temp;
-  FileHandle out(CreateTempBeside(TargetFile, temp, static_cast<mode_t>(mode & 0666)));
+  FileHandle out(CreateTempBeside(TargetFile, temp, source.Mode & 0666));
   if (!out.IsOpen()) return CopyStatus::CannotCreate;
-  if (int err = CopyBytes(sourceFd, out, temp)) return DropTemp(out, temp, err);
+  if (int err = CopyBytes(in, out, temp, fromStart)) return DropTemp(out, temp, err);
   if (disk.Sync(out.Fd()) != 0) return DropTemp(out, temp, errno);
   if (disk.Close(out.Release()) != 0) return DropTemp(out, temp, errno);
   if (NoReplace) {
     // Placed with a leftover second name: the copy stands, the hidden name
     // is only a name too many (removed by a later run's tidy-up).
-    Placed p = PlaceFile(temp, TargetFile).Outcome;
+    Placed p = PlaceFile(temp, TargetFile, plainRenameOk).Outcome;
     if (p == Placed::Taken || p == Placed::Failed) {
       disk.Unlink(temp);
       return CopyStatus::CannotCreate;
@@ -132,6 +139,26 @@ CopyStatus CopyFromOpen(int sourceFd, unsigned mode, const std::string& TargetFi
   }
   disk.SyncDir(DirectoryOf(TargetFile));  // best effort: the file is in place already
   return CopyStatus::Copied;
+}
+
+}  // namespace
+
+CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
+                    bool NoReplace, const PlainRenameCheck& plainRenameOk) {
+  if (SourceFile == TargetFile) return CopyStatus::SameName;
+  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!in.IsOpen()) return CopyStatus::CannotRead;
+  int regular = TheDisk().IsRegular(in.Fd());
+  if (regular < 0) FatalErrno(errno, IoKind::Read);
+  if (regular == 0) return CopyStatus::CannotRead;
+  CopyStatus status = CopyInto(in.Fd(), false, TargetFile, NoReplace, plainRenameOk);
+  in.Close();
+  return status;
+}
+
+CopyStatus CopyOpenFile(int fd, const std::string& TargetFile,
+                        const PlainRenameCheck& plainRenameOk) {
+  return CopyInto(fd, true, TargetFile, true, plainRenameOk);
 }
 
 int32_t File_Size(const std::string& Filename) {

@@ -1,14 +1,21 @@
 // File operations of the kit: existence, copying, sizes and name parts.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // True when a directory entry of that name exists, of any kind.
 bool Exist(const std::string& Filename);
 
 // The directory that holds a path, for opening it: "." for a bare name.
 std::string DirectoryOf(const std::string& path);
+
+// Asked before a file is placed by a check that its final name is free and
+// a plain rename (a file system with neither the no-replace rename nor hard
+// links): true when the run's lock makes that safe.  Empty: never.
+using PlainRenameCheck = std::function<bool()>;
 
 // How a copy ended.
 enum class CopyStatus {
@@ -23,17 +30,36 @@ enum class CopyStatus {
 // Copies SourceFile's contents to TargetFile.  The copy is written under a
 // temporary name beside the target, flushed to disk and renamed, so the
 // target name never holds a partial file; a failed copy leaves nothing
-// behind.  With NoReplace an existing target is never replaced.  Other
-// read or write errors are fatal.
+// behind.  With NoReplace an existing target is never replaced (see
+// kit/place: where the file system refuses the no-replace rename, a hard
+// link, then, when plainRenameOk allows, a checked plain rename), and a copy
+// that stands under its name while its hidden name could not be removed
+// counts as copied (a later run removes the hidden name).  Other read or
+// write errors are fatal.
 CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
-                    bool NoReplace = false);
+                    bool NoReplace = false, const PlainRenameCheck& plainRenameOk = {});
 
-// The same copy from a source already opened and checked by the caller, so
-// that the file copied is the file checked.  The copy is created with the
-// permission bits given (at most the source's, 0666 at most), and the
-// source stays open.
-CopyStatus CopyFromOpen(int sourceFd, unsigned mode, const std::string& TargetFile,
-                        bool NoReplace);
+// Copies the whole contents of an open file (from its first byte, whatever
+// its file position) to TargetFile as CopyFile does, never replacing an
+// existing target.  The file copied is the one open, whatever its name now.
+CopyStatus CopyOpenFile(int fd, const std::string& TargetFile,
+                        const PlainRenameCheck& plainRenameOk = {});
+
+// A hidden temporary name beside a path, in the same directory: it starts
+// with "." and ends in ".tmp", so that no FTP client or tosser takes it for
+// a packet or a file, and carries this process's id and the attempt.
+std::string TempBeside(const std::string& path, unsigned attempt);
+
+// Creates a fresh hidden temporary file beside a path, for reading and
+// writing, that must be new and no link, with the permission bits given
+// (less the umask); its descriptor (temp set to its name), or -1 with errno
+// set.
+int CreateTempBeside(const std::string& path, std::string& temp, mode_t mode = 0666);
+
+// The process id that a hidden temporary name of this program carries, or
+// 0 when the name is no such name.
+int TempOwner(const std::string& name);
+
 
 // The file's length in bytes; -1 when it cannot be opened for reading and
 // writing.

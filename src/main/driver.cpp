@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "main/cmdline.h"
 #include "main/finalise.h"
+#include "main/runstart.h"
 #include "main/summary.h"
 #include "misc/program.h"
 #include "netmail/feedpackets.h"
@@ -34,8 +35,11 @@ std::string ProgramDirectory(const std::string& ownPath) {
 
 namespace {
 
-// Makes sure the log file exists; a new log starts with an empty line.
+// Makes sure the log file exists; a new log starts with an empty line.  The
+// log is named first, so that a log that cannot be created is named in the
+// fatal-error report.
 void SetUpLog(const std::string& name) {
+  LogFile = name;
   FileHandle log = TryOpen(name, O_WRONLY | O_APPEND);
   if (!log.IsOpen()) {
     StatusMsg(" Creating system log");
@@ -43,15 +47,15 @@ void SetUpLog(const std::string& name) {
     log.Write("\r\n");
   }
   log.Close();
-  LogFile = name;
 }
 
-// What the attach step must know: the gateway's own files, the netmail
-// folder, and the FTP inbound directories resolved to real paths (one that
+// What the attach step must know: the gateway's own files (the run's lock
+// files among them), the netmail folder, and the FTP inbound directories resolved to real paths (one that
 // cannot be resolved holds no file).
 AttachGuard GuardFor(const Config& cfg, const RunOptions& opts) {
   AttachGuard guard;
-  guard.OwnFiles = {ConfigPath(opts), cfg.LogFName, opts.DefaultPath + ErrorLogFN};
+  guard.OwnFiles = {ConfigPath(opts), cfg.LogFName, opts.DefaultPath + ErrorLogFN,
+                    cfg.NetPath + "/" + LockFileName, LockFileName};
   guard.NetPath = cfg.NetPath;
   std::vector<std::string> inbound = {cfg.FTPInPath};
   for (size_t n = 1; n < cfg.Feeds.size() && cfg.Feeds[n].Defined; ++n) {
@@ -81,15 +85,26 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   const Config cfg = ReadConfig(opts);
 
   SetUpLog(cfg.LogFName);
-  const FolderListing folder = FindHighMsg(cfg.NetPath);
   Outlog('E', ' ', "");
   Outlog('F', 'B', "");
+  if (int err = FolderError(cfg.NetPath)) RefuseFolder(cfg.NetPath, err);
+  // From here to the end of the run no other run works on this folder or
+  // in this directory: the listing, the leftover check, the packets and
+  // their placing are this run's alone.  (Taken after the log is set up,
+  // so that a run that finds the lock held can say so there.)
+  DirLock lock;
+  HoldRunLock(lock, cfg);
+  const PlainRenameCheck locked = [&lock] { return lock.Holds(); };
+  TidyStaleCopies(cfg);
+  const FolderListing folder = FindHighMsg(cfg.NetPath);
+  if (folder.Error) RefuseFolder(cfg.NetPath, folder.Error);
   SettingsSummary(cfg, opts);
   MessageCount(folder);
 
   PacketTable packets;
   ScanResult scan;
-  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets, GuardFor(cfg, opts));
+  if (folder.HighMsg > 0)
+    scan = ScanNetMail(cfg, opts, folder, packets, GuardFor(cfg, opts), locked);
   if (scan.DidSomething) return FinalisePackets(cfg, packets);
   DropEmptyPackets(packets);
   ConsoleLine();

@@ -102,7 +102,7 @@ int64_t CopySize(const std::string& target) {
 
 // Copies one file with its lines; src is the source opened and checked.
 CopyStatus CopyOneFile(const std::string& SendFile, AttachSource& src, const FeedRec& f,
-                       const std::string& msgNum) {
+                       const std::string& msgNum, const PlainRenameCheck& plainRenameOk) {
   const std::string base = AttachTargetName(SendFile);
   const std::string target = f.FTPOutPath + "/" + base;
   const std::string shownTarget = f.FTPOutPath + "/" + ShownText(base);
@@ -116,7 +116,7 @@ CopyStatus CopyOneFile(const std::string& SendFile, AttachSource& src, const Fee
   else if (!src.Opened)
     status = CopyStatus::CannotRead;
   else
-    status = CopyFromOpen(src.File.Fd(), src.Info.Mode & 0666, target, true);
+    status = CopyOpenFile(src.File.Fd(), target, plainRenameOk);
   if (src.File.IsOpen()) src.File.Close();
 
   const std::string shown = ShownText(SendFile);
@@ -133,7 +133,8 @@ CopyStatus CopyOneFile(const std::string& SendFile, AttachSource& src, const Fee
 }  // namespace
 
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
-                       const std::string& msgNum, const AttachGuard& guard) {
+                       const std::string& msgNum, const AttachGuard& guard,
+                       const PlainRenameCheck& plainRenameOk) {
   const std::string subject = FieldText(m.Subj, 72);
   const bool remote = !(m.Attrib & _Local);
   const int NumFiles = WordCnt(subject);
@@ -144,7 +145,7 @@ CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool tes
     const std::string SendFile = Trim(ExtractWords(FileCnt, 1, subject));
     AttachSource src;
     if (!AttachTargetName(SendFile).empty()) src = OpenAttachSource(SendFile, remote, guard);
-    CopyStatus status = CopyOneFile(SendFile, src, feed, msgNum);
+    CopyStatus status = CopyOneFile(SendFile, src, feed, msgNum, plainRenameOk);
     if (status != CopyStatus::Copied) {
       result = status;
       continue;

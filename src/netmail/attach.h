@@ -20,4 +20,5 @@ std::string AttachTargetName(const std::string& SendFile);
 // system: its names are held to the inbound directories of guard, and no
 // message has the gateway's own files copied, erased or cut.
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
-                       const std::string& msgNum, const AttachGuard& guard);
+                       const std::string& msgNum, const AttachGuard& guard,
+                       const PlainRenameCheck& plainRenameOk = {});

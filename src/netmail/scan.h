@@ -21,4 +21,5 @@ struct ScanResult {
 // Walks the listed messages; the feeds' packets are made in packets.  The
 // guard says which files the messages may have copied.
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
-                       PacketTable& packets, const AttachGuard& guard);
+                       PacketTable& packets, const AttachGuard& guard,
+                       const PlainRenameCheck& plainRenameOk = {});

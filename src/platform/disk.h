@@ -82,6 +82,8 @@ class Disk {
   }
   // Flushes a directory's entries to disk (after a rename into it).
   virtual int SyncDir(const std::string& dir) = 0;
+  // Reads at an offset, leaving the file position alone.
+  virtual ssize_t PRead(int fd, void* buf, size_t len, off_t at) = 0;
 };
 
 // The disk in use: the real one unless a test put another in place.

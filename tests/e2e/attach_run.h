@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -220,6 +221,20 @@ class Gate {
   }
   size_t OutPackets() const { return box.List(outRel).size() - OutFiles().size(); }
 };
+
+// The tree without the run's lock files, which a run leaves empty in the
+// folders it locked; one that holds anything stays in.
+inline std::map<std::string, std::string> WithoutLockFiles(std::map<std::string, std::string> tree) {
+  const std::string lock = ".nmgate.lock";
+  for (auto it = tree.begin(); it != tree.end();) {
+    const std::string& rel = it->first;
+    const bool isLock = rel.size() >= lock.size() &&
+                        rel.compare(rel.size() - lock.size(), lock.size(), lock) == 0 &&
+                        (rel.size() == lock.size() || rel[rel.size() - lock.size() - 1] == '/');
+    it = isLock && it->second == "file 0" ? tree.erase(it) : std::next(it);
+  }
+  return tree;
+}
 
 // What a run changed below the sandbox: entries added, and entries changed
 // in kind or size or gone ("name (gone)").

@@ -117,7 +117,7 @@ std::vector<RefusedCase> RefusedCases() {
   const std::vector<std::pair<std::string, std::string>> own = {
       {"Configuration", "$C/NMGATE.CFG"}, {"Log", "$C/gate.log"},
       {"ErrorReport", "$C/NMGATE.ERR"},   {"StoredMessage", "$N/2.MSG"},
-      {"TemporaryPacket", "00206Y.02R"},
+      {"TemporaryPacket", "00206Y.02R"},  {"RunLock", "$N/.nmgate.lock"},
   };
   for (const auto& [what, name] : own)
     for (const char* flags : {"KFS", "TFS"})
@@ -156,7 +156,7 @@ TEST_P(Refusal, NothingIsCopiedErasedOrCut) {
   EXPECT_FALSE(Contains(log, "Message Flag")) << Join(log);
   EXPECT_FALSE(Contains(log, "Message #")) << Join(log);
 
-  const TreeChanges changes = Changes(treeBefore, Tree(g.box));
+  const TreeChanges changes = Changes(treeBefore, WithoutLockFiles(Tree(g.box)));
   EXPECT_TRUE(changes.Added.empty()) << Join(changes.Added);
   EXPECT_EQ(changes.Changed, std::vector<std::string>{"cfg/gate.log"});
   EXPECT_EQ(g.box.Read("cfg/gate.log").rfind(logBefore, 0), 0u);  // only added to
@@ -290,7 +290,7 @@ TEST(Hostile, MessageSwappedForADeviceEndsTheRun) {
   opt.Cwd = box.Path("cwd");
   opt.FakeTime = "2026-12-22 14:03:27";
   opt.Preload = FAULTSHIM_PATH;
-  opt.Env = {"FAULT_SWAP=" + box.Path("net/1.MSG"), "FAULT_SWAP_TO=/dev/zero", "FAULT_ROOT",
+  opt.Env = {"FAULT_REOPEN=" + box.Path("net/1.MSG"), "FAULT_REOPEN_TO=/dev/zero", "FAULT_ROOT",
              "FAULT_AT", "FAULT_COUNT_FILE"};
   opt.TimeLimitSeconds = 10;
   RunResult r = Launch(opt);
