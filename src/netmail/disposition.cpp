@@ -53,7 +53,12 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
   }
   const std::string head = "Message #" + msgNum + " " + source + Arrow + dest + " : SENT ";
   Outlog('F', ':', head);
-  Outlog('F', ' ', "           " + names);
+  // A routed message names the feed that carried it, as its KILLED line does.
+  const std::string via =
+      route.Routed ? " (via: " + AddrText(feed.FTPZone, feed.FTPNet, feed.FTPNode, feed.FTPPoint) +
+                         ")"
+                   : "";
+  Outlog('F', ' ', (route.Routed ? "  (R)      " : "           ") + names + via);
   ConsoleLine(": " + head);
-  ConsoleLine("           " + names);
+  ConsoleLine((route.Routed ? "    (R)     " : "           ") + names + via);
 }

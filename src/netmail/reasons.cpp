@@ -1,0 +1,47 @@
+// Feed choice in words.
+#include "netmail/reasons.h"
+
+#include "config/routes.h"
+#include "kit/strings.h"
+#include "misc/address.h"
+
+namespace {
+
+std::string FeedName(int n, const FeedTable& feeds) {
+  const FeedRec& f = feeds[n];
+  return "feed #" + Int_to_Str(n) + " " + AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
+}
+
+}  // namespace
+
+std::string TakenBy(const RouteDecision& d, const FeedTable& feeds) {
+  if (d.Feed == 0) return "";
+  if (!d.Routed) return FeedName(d.Feed, feeds) + ", addressed to it";
+  return FeedName(d.Feed, feeds) + " by " + RuleText(feeds[d.Feed].Rules[d.Rule]);
+}
+
+std::string StayReason(const RouteDecision& d, const FeedTable& feeds) {
+  const std::string feed = d.Feed ? FeedName(d.Feed, feeds) : "";
+  switch (d.Why) {
+    case Veto::None:
+      return "";
+    case Veto::NoFeed:
+      return "no feed takes the address";
+    case Veto::Except:
+      return "withheld by " + RuleText(feeds[d.ExceptFeed].Rules[d.ExceptRule]) + " of " +
+             FeedName(d.ExceptFeed, feeds) + ", and no later feed takes it";
+    case Veto::Sent:
+      return "already sent";
+    case Veto::FileRouted:
+      return "a file attach that would need routing (" + TakenBy(d, feeds) + ")";
+    case Veto::Locked:
+      return "LOK: locked";
+    case Veto::Direct:
+      return "DIR, and " + feed + " has IGNORE_DIR";
+    case Veto::Immediate:
+      return "IMM, and " + feed + " has no SEND_IMM";
+    case Veto::Crash:
+      return "CRASH, and " + feed + " has no SEND_CRASH";
+  }
+  return "";
+}
