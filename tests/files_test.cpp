@@ -186,6 +186,8 @@ class FailingDisk : public Disk {
     return real_.List(d, out);
   }
   int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+  int Stat(const std::string& p, struct stat& st) override { return real_.Stat(p, st); }
+  int Access(const std::string& p, int mode) override { return real_.Access(p, mode); }
 
  private:
   Disk& real_;

@@ -7,10 +7,13 @@
 #include "config/readconfig.h"
 #include "kit/files.h"
 #include "log/log.h"
+#include "main/check.h"
 #include "main/cmdline.h"
 #include "main/finalise.h"
+#include "main/routequery.h"
 #include "main/summary.h"
 #include "misc/program.h"
+#include "netmail/dryrun.h"
 #include "netmail/feedpackets.h"
 #include "netmail/folder.h"
 #include "netmail/scan.h"
@@ -57,7 +60,12 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   ConsoleLine();
   ConsoleLine("Obtaining configuration information ...");
   ConsoleLine();
-  const Config cfg = ReadConfig(opts);
+  ConfigNotes notes;
+  const Config cfg = ReadConfig(opts, &notes);
+  // The sysop's tools read and show; they write nothing, not even the log.
+  if (opts.Mode == RunMode::Check) return CheckConfig(cfg, notes, opts);
+  if (opts.Mode == RunMode::Route) return RouteQuery(cfg, notes, opts.Addresses);
+  if (opts.Mode == RunMode::DryRun) return DryRun(cfg, opts, FindHighMsg(cfg.NetPath));
 
   SetUpLog(cfg.LogFName);
   const FolderListing folder = FindHighMsg(cfg.NetPath);

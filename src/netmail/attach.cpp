@@ -2,6 +2,8 @@
 #include "netmail/attach.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fidonet/bytes.h"
 #include "kit/strings.h"
@@ -18,6 +20,44 @@ std::string AttachTargetName(const std::string& SendFile) {
   if (!base.empty() && base.back() == '.') base.pop_back();
   if (base.empty() || base == "." || base == "..") return "";
   return base;
+}
+
+FileRefusal WouldCopy(const std::string& SendFile, const FeedRec& feed, std::string& target) {
+  const std::string base = AttachTargetName(SendFile);
+  target = feed.FTPOutPath + "/" + base;
+  if (base.empty()) return FileRefusal::NoBaseName;
+  if (Exist(target)) return FileRefusal::InOutbound;
+  struct stat st;
+  if (TheDisk().Stat(SendFile, st) != 0) return FileRefusal::Missing;
+  if (!S_ISREG(st.st_mode)) return FileRefusal::NotRegular;
+  if (TheDisk().Access(SendFile, R_OK) != 0) return FileRefusal::Unreadable;
+  return FileRefusal::None;
+}
+
+std::string RefusalText(FileRefusal why) {
+  switch (why) {
+    case FileRefusal::None:
+      return "";
+    case FileRefusal::NoBaseName:
+      return "has no file name for the outbound directory";
+    case FileRefusal::InOutbound:
+      return "is in the outbound directory already";
+    case FileRefusal::Missing:
+      return "is missing";
+    case FileRefusal::NotRegular:
+      return "is not a regular file";
+    case FileRefusal::Unreadable:
+      return "is not readable by this user";
+  }
+  return "";
+}
+
+std::vector<std::string> AttachedFiles(const NetMsg& m) {
+  const std::string subject = FieldText(m.Subj, 72);
+  std::vector<std::string> files;
+  for (int n = 1, count = WordCnt(subject); n <= count; ++n)
+    files.push_back(Trim(ExtractWords(n, 1, subject)));
+  return files;
 }
 
 namespace {
@@ -73,15 +113,22 @@ void ConfusedFlags() {
 
 // Copies one file with its lines.
 CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std::string& msgNum) {
-  const std::string base = AttachTargetName(SendFile);
-  const std::string target = f.FTPOutPath + "/" + base;
+  std::string target;
   CopyStatus status;
-  if (base.empty())
-    status = CopyStatus::CannotCreate;
-  else if (Exist(target))
-    status = CopyStatus::Exists;
-  else
-    status = CopyFile(SendFile, target, true);
+  switch (WouldCopy(SendFile, f, target)) {
+    case FileRefusal::None:
+      status = CopyFile(SendFile, target, true);
+      break;
+    case FileRefusal::NoBaseName:
+      status = CopyStatus::CannotCreate;
+      break;
+    case FileRefusal::InOutbound:
+      status = CopyStatus::Exists;
+      break;
+    default:
+      status = CopyStatus::CannotRead;
+      break;
+  }
 
   if (status != CopyStatus::Copied) {
     Outlog('F', '?', "Problem copying " + SendFile);
@@ -104,13 +151,12 @@ CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std:
 
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
                        const std::string& msgNum) {
-  const std::string subject = FieldText(m.Subj, 72);
-  const int NumFiles = WordCnt(subject);
+  const std::vector<std::string> files = AttachedFiles(m);
+  const int NumFiles = static_cast<int>(files.size());
   Outlog('F', '*', "         Total files attached: " + Int_to_Str(NumFiles));
   ConsoleLine("*         Total files attached: " + Int_to_Str(NumFiles));
   CopyStatus result = CopyStatus::Copied;
-  for (int FileCnt = 1; FileCnt <= NumFiles; ++FileCnt) {
-    const std::string SendFile = Trim(ExtractWords(FileCnt, 1, subject));
+  for (const std::string& SendFile : files) {
     CopyStatus status = CopyOneFile(SendFile, feed, msgNum);
     if (status != CopyStatus::Copied) {
       result = status;

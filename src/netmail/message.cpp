@@ -9,9 +9,9 @@
 #include "platform/disk.h"
 #include "platform/fault.h"
 
-bool StoredMessage::Open(const std::string& path, uint16_t mainZone) {
+bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOnly) {
   path_ = path;
-  file_ = TryOpen(path, O_RDWR | O_NONBLOCK);
+  file_ = TryOpen(path, (readOnly ? O_RDONLY : O_RDWR) | O_NONBLOCK);
   if (!file_.IsOpen()) {
     if (errno == ENOENT) return false;  // removed since the folder was listed
     FatalErrno(errno, IoKind::Read);

@@ -24,8 +24,9 @@ class StoredMessage {
 
   // Opens the message and reads its header and first chunk, completing the
   // addresses (zones default to mainZone).  False when the file has gone
-  // since the folder was listed; any other failure is fatal.
-  bool Open(const std::string& path, uint16_t mainZone);
+  // since the folder was listed; any other failure is fatal.  readOnly
+  // opens it for reading alone (the dry run), so it cannot be marked.
+  bool Open(const std::string& path, uint16_t mainZone, bool readOnly = false);
 
   const std::string& Path() const { return path_; }
   const NetMsg& Header() const { return hdr_; }

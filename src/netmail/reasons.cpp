@@ -12,15 +12,24 @@ std::string FeedName(int n, const FeedTable& feeds) {
   return "feed #" + Int_to_Str(n) + " " + AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
 }
 
-}  // namespace
-
-std::string TakenBy(const RouteDecision& d, const FeedTable& feeds) {
-  if (d.Feed == 0) return "";
-  if (!d.Routed) return FeedName(d.Feed, feeds) + ", addressed to it";
-  return FeedName(d.Feed, feeds) + " by " + RuleText(feeds[d.Feed].Rules[d.Rule]);
+// Rule r of feed n, with its line when the notes have it.
+std::string Rule(int n, int r, const FeedTable& feeds, const ConfigNotes* notes) {
+  std::string text = RuleText(feeds[n].Rules[r]);
+  if (notes && static_cast<size_t>(r) < notes->Feeds[n].RuleLines.size())
+    text += " (line " + Int_to_Str(notes->Feeds[n].RuleLines[r]) + ")";
+  return text;
 }
 
-std::string StayReason(const RouteDecision& d, const FeedTable& feeds) {
+}  // namespace
+
+std::string TakenBy(const RouteDecision& d, const FeedTable& feeds, const ConfigNotes* notes) {
+  if (d.Feed == 0) return "";
+  if (!d.Routed) return FeedName(d.Feed, feeds) + ", addressed to it";
+  return FeedName(d.Feed, feeds) + " by " + Rule(d.Feed, d.Rule, feeds, notes);
+}
+
+std::string StayReason(const RouteDecision& d, const FeedTable& feeds,
+                       const ConfigNotes* notes) {
   const std::string feed = d.Feed ? FeedName(d.Feed, feeds) : "";
   switch (d.Why) {
     case Veto::None:
@@ -28,12 +37,12 @@ std::string StayReason(const RouteDecision& d, const FeedTable& feeds) {
     case Veto::NoFeed:
       return "no feed takes the address";
     case Veto::Except:
-      return "withheld by " + RuleText(feeds[d.ExceptFeed].Rules[d.ExceptRule]) + " of " +
+      return "withheld by " + Rule(d.ExceptFeed, d.ExceptRule, feeds, notes) + " of " +
              FeedName(d.ExceptFeed, feeds) + ", and no later feed takes it";
     case Veto::Sent:
       return "already sent";
     case Veto::FileRouted:
-      return "a file attach that would need routing (" + TakenBy(d, feeds) + ")";
+      return "a file attach that would need routing (" + TakenBy(d, feeds, notes) + ")";
     case Veto::Locked:
       return "LOK: locked";
     case Veto::Direct:

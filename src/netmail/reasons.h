@@ -5,13 +5,17 @@
 #include <string>
 
 #include "config/feeds.h"
+#include "config/notes.h"
 #include "netmail/routing.h"
 
 // "feed #1 2:250/99.0, addressed to it" or "feed #1 2:250/99.0 by ROUTE-FOR
-// 2:*/*.*"; "" when no feed takes it.
-std::string TakenBy(const RouteDecision& d, const FeedTable& feeds);
+// 2:*/*.*"; "" when no feed takes it.  With notes, a rule is followed by
+// its line: "(line 17)".
+std::string TakenBy(const RouteDecision& d, const FeedTable& feeds,
+                    const ConfigNotes* notes = nullptr);
 
 // Why a message stays, "" when it goes: "already sent", "no feed takes the
 // address", "withheld by EXCEPT 2:250/*.* of feed #1", "LOK", "CRASH and feed
 // #1 has no SEND_CRASH", and so on.
-std::string StayReason(const RouteDecision& d, const FeedTable& feeds);
+std::string StayReason(const RouteDecision& d, const FeedTable& feeds,
+                       const ConfigNotes* notes = nullptr);

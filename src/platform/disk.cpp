@@ -103,6 +103,12 @@ class RealDisk : public Disk {
     errno = saved;
     return r;
   }
+  int Stat(const std::string& path, struct stat& st) override {
+    return ::stat(path.c_str(), &st);
+  }
+  int Access(const std::string& path, int mode) override {
+    return ::access(path.c_str(), mode);
+  }
 };
 
 RealDisk& Real() {
