@@ -1,5 +1,6 @@
 // Fuzz target: packet serialisation: what is encoded decodes to the same
-// record, with texts cut to what the packet format allows.
+// record, with texts cut to what the packet format allows and the date
+// padded with blanks to its full field.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(m.From, raw + 70, 36);
   std::memcpy(m.Subject, raw + 106, 72);
   std::string bytes = PacketMessage(m);
-  if (bytes.size() < 18 || bytes.size() > 178) __builtin_trap();
+  if (bytes.size() < 37 || bytes.size() > 178) __builtin_trap();
+  // The date always fills the fixed 20-byte field: 19 characters, then NUL.
+  if (bytes[33] != '\0' || std::memchr(bytes.data() + 14, '\0', 19) != nullptr) __builtin_trap();
   PktMessage d;
   size_t used = 0;
   if (!DecodePacketMessage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), d,
@@ -44,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (d.OrigNode != m.OrigNode || d.DestNode != m.DestNode || d.OrigNet != m.OrigNet ||
       d.DestNet != m.DestNet || d.Attr != m.Attr || d.Cost != m.Cost)
     __builtin_trap();
-  if (!SameText(m.Date, 20, d.Date, 20, 19) || !SameText(m.Too, 36, d.Too, 36, 35) ||
+  std::string date = FieldText(m.Date, 20);
+  date.resize(19, ' ');
+  if (FieldText(d.Date, 20) != date || !SameText(m.Too, 36, d.Too, 36, 35) ||
       !SameText(m.From, 36, d.From, 36, 35) || !SameText(m.Subject, 72, d.Subject, 72, 71))
     __builtin_trap();
 

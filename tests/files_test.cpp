@@ -176,6 +176,8 @@ class FailingDisk : public Disk {
   int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
   off_t Size(int fd) override { return real_.Size(fd); }
   int IsRegular(int fd) override { return real_.IsRegular(fd); }
+  int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
+  int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
   int Unlink(const std::string& p) override { return real_.Unlink(p); }
   int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
   int RenameNoReplace(const std::string& a, const std::string& b) override {

@@ -92,6 +92,29 @@ TEST_F(OutlogTest, AppendsEachLineWithCrLf) {
       << log;
 }
 
+TEST_F(OutlogTest, ARotatedOrRemovedLogIsWrittenAfresh) {
+  const std::string path = dir_ + "/NMGATE.LOG";
+  std::ofstream(path, std::ios::binary) << "";
+  LogFile = path;
+  Outlog('X', ' ', "one");
+  std::filesystem::rename(path, path + ".1");  // rotated away
+  OutlogLines({{'X', ' ', "two"}, {'X', ' ', "three"}});
+  std::filesystem::remove(path);  // removed
+  Outlog('X', ' ', "four");
+  EXPECT_EQ(Read(path + ".1"), "one\r\n");
+  EXPECT_EQ(Read(path), "four\r\n");
+  CloseLog();
+}
+
+TEST_F(OutlogTest, TheLinesOfOneEventGoTogetherInOrder) {
+  const std::string path = dir_ + "/NMGATE.LOG";
+  std::ofstream(path, std::ios::binary) << "";
+  LogFile = path;
+  OutlogLines({{'X', ' ', "head"}, {'E', ' ', ""}, {'X', ' ', "names"}});
+  EXPECT_EQ(Read(path), "head\r\n\r\nnames\r\n");
+  CloseLog();
+}
+
 TEST_F(OutlogTest, ALogNotYetSetUpIsFileNotAssigned) {
   LogFile = "";
   try {

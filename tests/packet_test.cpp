@@ -93,8 +93,37 @@ PktMessage Numbers() {
 const std::string kNumberBytes =
     Bytes({0x02, 0x00, 0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07, 0x89, 0x00, 0x0B, 0x0A});
 
-TEST(PacketTest, MessageWithEmptyTextsIs18Bytes) {
-  EXPECT_EQ(PacketMessage(Numbers()), kNumberBytes + std::string(4, '\0'));
+TEST(PacketTest, MessageWithEmptyTextsIs37Bytes) {
+  // The empty date is 19 blanks; the three names are empty.
+  EXPECT_EQ(PacketMessage(Numbers()),
+            kNumberBytes + std::string(19, ' ') + std::string(4, '\0'));
+}
+
+// Every date takes the 20 bytes of the fixed date field: a shorter one is
+// padded with blanks to 19 characters, then its NUL; a longer one is cut.
+TEST(PacketTest, DateIsAlwaysTwentyBytes) {
+  const struct {
+    const char* What;
+    std::string Stored, Packed;
+  } cases[] = {
+      {"empty", "", std::string(19, ' ')},
+      {"one character", "x", "x" + std::string(18, ' ')},
+      {"18 characters", "05 Jul 96  09:05:0", "05 Jul 96  09:05:0 "},
+      {"19 characters", "05 Jul 96  09:05:07", "05 Jul 96  09:05:07"},
+      {"20 characters", "05 Jul 96  09:05:07X", "05 Jul 96  09:05:07"},
+      {"a short date with leftovers after its NUL", std::string("Mon\0 garbage here!!", 20),
+       "Mon" + std::string(16, ' ')},
+      {"blanks kept as stored", "  1 Jan 99", "  1 Jan 99" + std::string(9, ' ')},
+  };
+  for (const auto& c : cases) {
+    PktMessage m = Numbers();
+    SetField(m.Date, 20, c.Stored);
+    SetField(m.Too, 36, "To");
+    const std::string packed = PacketMessage(m);
+    EXPECT_EQ(packed, kNumberBytes + c.Packed + std::string("\0To\0\0\0", 6)) << c.What;
+    // A reader of the fixed 20-byte field finds the addressee right after it.
+    EXPECT_EQ(packed.substr(14 + 20, 3), std::string("To\0", 3)) << c.What;
+  }
 }
 
 TEST(PacketTest, MessageTextsStopAtTheirNul) {
@@ -134,7 +163,8 @@ TEST(PacketTest, FieldsOfTheLongestLengthStayWhole) {
 TEST(PacketTest, MessageWithOnlyTheAddressee) {
   PktMessage m = Numbers();
   SetField(m.Too, 36, "Sysop");
-  EXPECT_EQ(PacketMessage(m), kNumberBytes + std::string("\0Sysop\0\0\0", 9));
+  EXPECT_EQ(PacketMessage(m),
+            kNumberBytes + std::string(19, ' ') + std::string("\0Sysop\0\0\0", 9));
 }
 
 TEST(PacketTest, DecodeReadsBackWhatWasWritten) {

@@ -103,4 +103,28 @@ TEST(WordStr, BlanksAndSemicolonsEndWords) {
     EXPECT_EQ(WordStr(c.text, c.n), c.want) << "word " << c.n << " of \"" << c.text << "\"";
 }
 
+// Control bytes of a message's names and subject shown as "?" in log and
+// console lines; printable and code page 437 bytes kept as they are.
+TEST(ShownText, ControlBytesBecomeQuestionMarks) {
+  struct Case {
+    const char* What;
+    std::string Text, Want;
+  } cases[] = {
+      {"plain", "Jane Roe", "Jane Roe"},
+      {"empty", "", ""},
+      {"CR LF forging a log line", "Jane\r\n! 12:00:00  Forged", "Jane?" "?! 12:00:00  Forged"},
+      {"ESC sequence", "\x1B[2J\x1B]0;title\x07", "?[2J?]0;title?"},
+      {"NUL, ^A and DEL", std::string("a\0b\x01" "c\x7F", 6), "a?b?c?"},
+      {"tab and 0x1F", "\t\x1F", "??"},
+      {"blank, tilde and high bytes kept", " ~\x80\x81\xE1\xFE\xFF", " ~\x80\x81\xE1\xFE\xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownText(c.Text), c.Want) << c.What;
+  // Every byte value: the length stays, and only 0x00-0x1F and 0x7F change.
+  for (int b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    const bool control = b < 0x20 || b == 0x7F;
+    EXPECT_EQ(ShownText(one), control ? "?" : one) << b;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The end of a message text left out of the packet, wherever the reading
-// chunks split the text.
+// chunks split the text: the text ends at its first NUL; a text without a
+// NUL loses its last byte.
 #include "netmail/texttrim.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,12 @@
 
 namespace {
 
-// The text as it goes into the packet: without its last byte and without
-// the NUL bytes directly before that byte.
+// The text as it goes into the packet: up to its first NUL, or without its
+// last byte when it holds no NUL.
 std::string Reference(const std::string& text) {
-  if (text.empty()) return "";
-  std::string out = text.substr(0, text.size() - 1);
-  while (!out.empty() && out.back() == '\0') out.pop_back();
-  return out;
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) return text.substr(0, nul);
+  return text.empty() ? "" : text.substr(0, text.size() - 1);
 }
 
 // Feeds the text in chunks of the given sizes (the rest as a last chunk).
@@ -51,7 +51,9 @@ TEST(TextTrimTest, KnownTexts) {
       {"Hello\r", "Hello"},
       {Lit("\0"), ""},
       {Lit("\0\0\0\0"), ""},
-      {Lit("a\0b\0"), Lit("a\0b")},
+      {Lit("a\0b\0"), "a"},
+      {Lit("Hi\r\0\x02\0From: Zone Coordinator\0"), "Hi\r"},
+      {Lit("Hi\r\0tail without its own NUL"), "Hi\r"},
       {Lit("a\0\0b"), "a"},
       {Lit("\0\0a"), ""},
   };
@@ -76,17 +78,36 @@ TEST(TextTrimTest, TextsOfWholeReadingChunks) {
   EXPECT_EQ(Trimmed(two, {16000, 16000}), std::string(15990, 'y'));
 }
 
+// Bytes after the first NUL never come out, in whichever chunk of the
+// 16,000-byte reads the NUL falls, whatever follows it.
+TEST(TextTrimTest, NothingAfterTheFirstNulInAnyChunk) {
+  const std::string tail = Lit("\r\x02\0\x01\0From: Zone Coordinator\0Forged.\r\0");
+  for (size_t nulAt : {size_t{0}, size_t{1}, size_t{15999}, size_t{16000}, size_t{16001},
+                       size_t{31999}, size_t{32000}, size_t{40000}}) {
+    std::string text(nulAt, 'x');
+    text += '\0';
+    text += tail;
+    text += std::string(50000 - text.size(), 'y');
+    std::string out = Trimmed(text, {16000, 16000, 16000});
+    EXPECT_EQ(out, std::string(nulAt, 'x')) << "NUL at " << nulAt;
+  }
+}
+
 TEST(TextTrimTest, AnySplitGivesTheSameEnd) {
   std::mt19937 rng(4711);
-  const char alphabet[] = {'\0', '\0', '\0', 'a', '\r'};
-  for (int round = 0; round < 3000; ++round) {
-    std::string text(rng() % 40, ' ');
-    for (char& c : text) c = alphabet[rng() % sizeof alphabet];
-    std::vector<size_t> sizes(rng() % 8);
-    for (size_t& n : sizes) n = rng() % 7;  // zero-length chunks too
-    const std::string want = Reference(text);
-    ASSERT_EQ(Trimmed(text, sizes), want)
-        << "text of " << text.size() << " bytes, round " << round;
+  // Texts mostly of NULs, and texts where a NUL is rare or missing.
+  const std::string alphabets[] = {std::string("\0\0\0a\r", 5),
+                                   std::string("\0aaaaaaaaaaaaaaaaaa\r", 20)};
+  for (const std::string& alphabet : alphabets) {
+    for (int round = 0; round < 3000; ++round) {
+      std::string text(rng() % 40, ' ');
+      for (char& c : text) c = alphabet[rng() % alphabet.size()];
+      std::vector<size_t> sizes(rng() % 8);
+      for (size_t& n : sizes) n = rng() % 7;  // zero-length chunks too
+      const std::string want = Reference(text);
+      ASSERT_EQ(Trimmed(text, sizes), want)
+          << "text of " << text.size() << " bytes, round " << round;
+    }
   }
 }
 

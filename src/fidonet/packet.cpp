@@ -46,6 +46,16 @@ void AppendText(std::string& out, const char* field, size_t width) {
   out.push_back('\0');
 }
 
+// The date field: always 19 characters and its NUL, a shorter date padded
+// with blanks, so that tossers reading a fixed 20-byte field and tossers
+// reading up to the NUL frame the fields after it alike.
+void AppendDate(std::string& out, const char* field, size_t width) {
+  std::string text = FieldText(field, width);
+  text.resize(width - 1, ' ');
+  out += text;
+  out.push_back('\0');
+}
+
 // Reads a NUL-terminated text of at most max bytes into a field.
 bool ReadText(const unsigned char* p, size_t len, size_t& at, char* field, size_t width,
               size_t max) {
@@ -72,7 +82,7 @@ std::string PacketMessage(const PktMessage& m) {
   AppendWord(out, m.DestNet);
   AppendWord(out, m.Attr);
   AppendWord(out, m.Cost);
-  AppendText(out, m.Date, sizeof m.Date);
+  AppendDate(out, m.Date, sizeof m.Date);
   AppendText(out, m.Too, sizeof m.Too);
   AppendText(out, m.From, sizeof m.From);
   AppendText(out, m.Subject, sizeof m.Subject);

@@ -13,7 +13,8 @@ std::string PacketHeader(const PktHeader& h);
 // The packed message header of the record: type 2, the six words, then the
 // date, addressee, sender and subject, each up to its first NUL and never
 // longer than the packet format allows (19, 35, 35 and 71), each followed
-// by one NUL.  18 to 178 bytes.
+// by one NUL.  The date is always 19 characters: a shorter one is padded
+// with blanks.  37 to 178 bytes.
 std::string PacketMessage(const PktMessage& m);
 
 // Reads a packed message header at p (len bytes available).  On success

@@ -1,12 +1,16 @@
 // Activity log lines.
 #include "log/log.h"
 
+#include <cerrno>
+#include <fcntl.h>
+
 #include "kit/date.h"
 #include "kit/strings.h"
 #include "misc/program.h"
 #include "misc/stamps.h"
 #include "misc/text.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 
@@ -57,11 +61,64 @@ std::string LogLine(char Style, char EntryType, std::string_view S, const ClockT
   return line;
 }
 
-void Outlog(char Style, char EntryType, std::string_view S) {
+namespace {
+
+// The log file held open between lines.
+struct HeldLog {
+  std::string Name;  // the LogFile it was opened for
+  FileHandle File;
+  FileKey Key;       // which file it is
+};
+
+HeldLog& Held() {
+  static HeldLog held;
+  return held;
+}
+
+// The open log for LogFile: opened on first use, and again (created when
+// missing) when the name no longer leads to the file held.
+FileHandle& LogHandle() {
+  HeldLog& h = Held();
+  if (h.File.IsOpen()) {
+    FileKey now;
+    if (h.Name == LogFile && TheDisk().KeyOf(LogFile, now) == 0 && now == h.Key) return h.File;
+    TheDisk().Close(h.File.Release());
+  }
+  const bool again = h.Name == LogFile;  // rotated: the file is made anew
+  h.File = OpenOrFail(LogFile, O_WRONLY | O_APPEND | (again ? O_CREAT : 0));
+  if (TheDisk().KeyOf(h.File.Fd(), h.Key) != 0) FatalErrno(errno, IoKind::Write);
+  h.Name = LogFile;
+  return h.File;
+}
+
+// Appends finished lines to the log.
+void AppendLog(std::string_view bytes) {
   if (LogFile.empty()) Fatal(102);
+  LogHandle().Write(bytes);
+}
+
+}  // namespace
+
+void Outlog(char Style, char EntryType, std::string_view S) {
   std::string line = LogLine(Style, EntryType, S, ClockNow());
   line += "\r\n";
-  AppendToFile(LogFile, line, false);
+  AppendLog(line);
+}
+
+void OutlogLines(std::initializer_list<LogEntry> lines) {
+  const ClockTime now = ClockNow();
+  std::string bytes;
+  for (const LogEntry& e : lines) {
+    bytes += LogLine(e.Style, e.EntryType, e.S, now);
+    bytes += "\r\n";
+  }
+  AppendLog(bytes);
+}
+
+void CloseLog() {
+  HeldLog& h = Held();
+  if (h.File.IsOpen()) TheDisk().Close(h.File.Release());
+  h.Name.clear();
 }
 
 void StatusMsg(std::string_view S) {

@@ -52,6 +52,7 @@ void SetUpLog(const std::string& name) {
 
 int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   LogFile.clear();
+  CloseLog();
   ConsoleLine();
   ConsoleLine(PrgName + " - v" + Version);
   ConsoleLine("Compiled: " + CompileDate);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "log/log.h"
 #include "main/driver.h"
 #include "main/exithandler.h"
 #include "platform/console.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   } catch (const FatalError& e) {
     code = MyExit(e, opts.DefaultPath);
   }
+  CloseLog();
   try {
     ConsoleFlush();
   } catch (const FatalError& e) {

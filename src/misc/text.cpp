@@ -53,3 +53,12 @@ std::string WordStr(std::string_view S, int N) {
   }
   return "";
 }
+
+std::string ShownText(std::string_view S) {
+  std::string out(S);
+  for (char& c : out) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
+  }
+  return out;
+}

@@ -25,3 +25,9 @@ std::string TrimPath(std::string_view S);
 
 // Word N (1 = first) of S; a word ends before a blank or a semicolon.
 std::string WordStr(std::string_view S, int N);
+
+// S as a log or console line may show it: the control bytes 0x00-0x1F and
+// 0x7F become "?", so that a name or subject from a message can neither
+// break a line nor drive a terminal; printable and code page 437 bytes
+// 0x80-0xFF stay.
+std::string ShownText(std::string_view S);

@@ -14,11 +14,9 @@ const std::string Arrow = " \x10 ";
 void Killed(const std::string& head, const std::string& names, const RouteDecision& route,
             const FeedRec& f) {
   const std::string feed = AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
-  Outlog('F', ':', head);
-  if (route.Routed)
-    Outlog('F', ' ', "  (R)      " + names + " (via: " + feed + ")");
-  else
-    Outlog('F', ' ', "           " + names);
+  const std::string second = route.Routed ? "  (R)      " + names + " (via: " + feed + ")"
+                                           : "           " + names;
+  OutlogLines({{'F', ':', head}, {'F', ' ', second}});
   ConsoleLine(": " + head);
   if (route.Routed)
     ConsoleLine("    (R)     " + names + " (via: " + feed + ")");
@@ -52,13 +50,12 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
     ConsoleLine("Test Mode Active!");
   }
   const std::string head = "Message #" + msgNum + " " + source + Arrow + dest + " : SENT ";
-  Outlog('F', ':', head);
   // A routed message names the feed that carried it, as its KILLED line does.
   const std::string via =
       route.Routed ? " (via: " + AddrText(feed.FTPZone, feed.FTPNet, feed.FTPNode, feed.FTPPoint) +
                          ")"
                    : "";
-  Outlog('F', ' ', (route.Routed ? "  (R)      " : "           ") + names + via);
+  OutlogLines({{'F', ':', head}, {'F', ' ', (route.Routed ? "  (R)      " : "           ") + names + via}});
   ConsoleLine(": " + head);
   ConsoleLine((route.Routed ? "    (R)     " : "           ") + names + via);
 }

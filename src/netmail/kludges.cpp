@@ -8,13 +8,14 @@
 
 namespace {
 
-// The window text from the first `name` up to the next CR (or the end).
-bool KludgeText(std::string_view window, std::string_view name, std::string& out) {
-  size_t at = window.find(name);
-  if (at == std::string_view::npos) return false;
-  size_t cr = window.find('\r', at);
-  out = std::string(window.substr(at, cr == std::string_view::npos ? std::string_view::npos
-                                                                    : cr - at));
+// The kludge line called `name` that begins at `at`, a line start.
+bool LineAt(std::string_view window, size_t at, std::string_view name, std::string_view& line) {
+  std::string_view rest = window.substr(at);
+  if (!rest.empty() && rest.front() == '\x01') rest.remove_prefix(1);
+  if (rest.size() <= name.size() || rest.compare(0, name.size(), name) != 0 ||
+      rest[name.size()] != ' ')
+    return false;
+  line = rest.substr(0, rest.find('\r'));
   return true;
 }
 
@@ -27,6 +28,18 @@ uint16_t KludgeValue(std::string text) {
 }
 
 }  // namespace
+
+bool KludgeLine(std::string_view window, std::string_view name, std::string_view& line) {
+  size_t at = 0;
+  while (at < window.size()) {
+    if (LineAt(window, at, name, line)) return true;
+    at = window.find('\r', at);
+    if (at == std::string_view::npos) return false;
+    ++at;
+    while (at < window.size() && window[at] == '\n') ++at;
+  }
+  return false;
+}
 
 Kludges ParseKludges(std::string_view window, uint16_t mainZone) {
   Kludges k;
@@ -42,14 +55,14 @@ Kludges ParseKludges(std::string_view window, uint16_t mainZone) {
     k.Direct = has(" DIR");
     k.Locked = has(" LOK");
   }
-  std::string text;
+  std::string_view line;
   k.DestZone = k.OrigZone = mainZone;
-  if (KludgeText(window, "INTL", text)) {
-    k.DestZone = KludgeValue(GetZone(ExtractWords(2, 1, text)));
-    k.OrigZone = KludgeValue(GetZone(ExtractWords(3, 1, text)));
+  if (KludgeLine(window, "INTL", line)) {
+    k.DestZone = KludgeValue(GetZone(ExtractWords(2, 1, line)));
+    k.OrigZone = KludgeValue(GetZone(ExtractWords(3, 1, line)));
   }
-  if (KludgeText(window, "TOPT", text)) k.DestPoint = KludgeValue(ExtractWords(2, 1, text));
-  if (KludgeText(window, "FMPT", text)) k.OrigPoint = KludgeValue(ExtractWords(2, 1, text));
+  if (KludgeLine(window, "TOPT", line)) k.DestPoint = KludgeValue(ExtractWords(2, 1, line));
+  if (KludgeLine(window, "FMPT", line)) k.OrigPoint = KludgeValue(ExtractWords(2, 1, line));
   return k;
 }
 

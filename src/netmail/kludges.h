@@ -1,5 +1,6 @@
-// The kludges that complete a stored message's addresses and flags: the
-// first ^aFLAGS, INTL, TOPT and FMPT within the first 255 bytes of the text.
+// The kludges that complete a stored message's addresses and flags, read
+// from the first 255 bytes of the text: the first ^aFLAGS, and the first
+// INTL, TOPT and FMPT line.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -12,6 +13,14 @@ struct Kludges {
        Locked = false;
   uint16_t DestZone = 0, OrigZone = 0, DestPoint = 0, OrigPoint = 0;
 };
+
+// The text of the first kludge line called `name` in the window, from the
+// name up to, not including, the next CR (or the window's end); false when
+// there is none.  A kludge line begins at the start of the window or right
+// after a CR (line feeds after the CR are passed over); it holds ^A and the
+// name, or the name alone as older editors wrote it, then a blank.  The
+// same letters inside a line of text are no kludge.
+bool KludgeLine(std::string_view window, std::string_view name, std::string_view& line);
 
 // Reads the kludges of a window of text; zones default to mainZone, points
 // to 0.  A value that is no number from 0 to 65535 reads as 0.

@@ -25,8 +25,13 @@ bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOn
   textInBuf_ = n > NetMsg::Size ? n - NetMsg::Size : 0;
   more_ = n == buf_.size();
 
+  // The kludges are read from the text itself: the window ends at the
+  // text's first NUL, so bytes stored after it can neither address nor
+  // flag the message.
   char window[KludgeWindow];
-  const size_t w = textInBuf_ < sizeof window ? textInBuf_ : sizeof window;
+  size_t w = textInBuf_ < sizeof window ? textInBuf_ : sizeof window;
+  const void* nul = std::memchr(buf_.data() + NetMsg::Size, '\0', w);
+  if (nul) w = static_cast<size_t>(static_cast<const unsigned char*>(nul) - (buf_.data() + NetMsg::Size));
   std::memcpy(window, buf_.data() + NetMsg::Size, w);
   std::memset(window + w, 0, sizeof window - w);
   k_ = ParseKludges(std::string_view(window, sizeof window), mainZone);

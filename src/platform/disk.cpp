@@ -50,6 +50,18 @@ class RealDisk : public Disk {
     if (::fstat(fd, &st) != 0) return -1;
     return S_ISREG(st.st_mode) ? 1 : 0;
   }
+  int KeyOf(int fd, FileKey& key) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    key = FileKey{st.st_dev, st.st_ino};
+    return 0;
+  }
+  int KeyOf(const std::string& path, FileKey& key) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    key = FileKey{st.st_dev, st.st_ino};
+    return 0;
+  }
   int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
   int Rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str());

@@ -8,6 +8,13 @@
 #include <sys/types.h>
 #include <vector>
 
+// Which file a name or an open file is: its device and inode.
+struct FileKey {
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  bool operator==(const FileKey&) const = default;
+};
+
 // One entry of a directory listing.
 struct DirItem {
   std::string Name;
@@ -30,6 +37,9 @@ class Disk {
   virtual off_t Size(int fd) = 0;
   // 1 when the open file is a regular file, 0 when not, -1 on failure.
   virtual int IsRegular(int fd) = 0;
+  // The key of an open file, or of the file a name leads to; -1 on failure.
+  virtual int KeyOf(int fd, FileKey& key) = 0;
+  virtual int KeyOf(const std::string& path, FileKey& key) = 0;
   virtual int Unlink(const std::string& path) = 0;
   // Renames, replacing an existing target.
   virtual int Rename(const std::string& from, const std::string& to) = 0;

@@ -25,197 +25,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "crashmail_peer.h"
 #include "harness.h"
 
 namespace {
 
-bool OnPath(const std::string& prog) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty() && ::access((dir + "/" + prog).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-#define REQUIRE_CRASHMAIL()                                                          \
-  do {                                                                               \
-    if (!OnPath("crashmail") || !OnPath("crashwrite")) {                             \
-      if (std::getenv("CI")) FAIL() << "crashmail and crashwrite must be installed"; \
-      GTEST_SKIP() << "crashmail/crashwrite not installed (apt-get install crashmail)"; \
-    }                                                                                \
-  } while (0)
-
-// A stored message as a tosser keeps it, read by the record's offsets.
-struct Stored {
-  std::string From, To, Subj, Date;
-  uint16_t DestNode = 0, OrigNode = 0, OrigNet = 0, DestNet = 0;
-  uint16_t DestZone = 0, OrigZone = 0, DestPoint = 0, OrigPoint = 0, Attr = 0;
-  std::string Text;  // up to, not including, the NUL that ends it
-};
-
-std::string FieldAt(const std::string& b, size_t at, size_t width) {
-  std::string f = b.substr(at, width);
-  size_t nul = f.find('\0');
-  return nul == std::string::npos ? f : f.substr(0, nul);
-}
-
-Stored ParseStored(const std::string& b) {
-  Stored s;
-  if (b.size() < 190) {
-    ADD_FAILURE() << "stored message of " << b.size() << " bytes";
-    return s;
-  }
-  s.From = FieldAt(b, 0, 36);
-  s.To = FieldAt(b, 36, 36);
-  s.Subj = FieldAt(b, 72, 72);
-  s.Date = FieldAt(b, 144, 20);
-  s.DestNode = WordAt(b, 166);
-  s.OrigNode = WordAt(b, 168);
-  s.OrigNet = WordAt(b, 172);
-  s.DestNet = WordAt(b, 174);
-  s.DestZone = WordAt(b, 176);
-  s.OrigZone = WordAt(b, 178);
-  s.DestPoint = WordAt(b, 180);
-  s.OrigPoint = WordAt(b, 182);
-  s.Attr = WordAt(b, 186);
-  size_t nul = b.find('\0', 190);
-  EXPECT_NE(nul, std::string::npos) << "text without its NUL";
-  s.Text = b.substr(190, nul == std::string::npos ? std::string::npos : nul - 190);
-  return s;
-}
-
-std::string Addr(uint16_t z, uint16_t n, uint16_t f, uint16_t p) {
-  return std::to_string(z) + ":" + std::to_string(n) + "/" + std::to_string(f) + "." +
-         std::to_string(p);
-}
-std::string OrigOf(const Stored& s) { return Addr(s.OrigZone, s.OrigNet, s.OrigNode, s.OrigPoint); }
-std::string DestOf(const Stored& s) { return Addr(s.DestZone, s.DestNet, s.DestNode, s.DestPoint); }
-
-// The gateway's Via line as it ends an arrived text: main address 2:250/123.0,
-// the date of a run that starts at 22 Dec 2026 14:03:27 (the seconds may
-// have moved on).
-void ExpectViaEnds(const std::string& text, const std::string& body) {
-  const std::string head = "\r\x01Via NMGATE v0.82\xE1  2:250/123.0 on 22 Dec 26  14:03:";
-  ASSERT_EQ(text.size(), body.size() + head.size() + 4) << "text of " << text.size() << " bytes";
-  EXPECT_TRUE(text.compare(0, body.size(), body) == 0) << "text body differs";
-  EXPECT_EQ(text.substr(body.size(), head.size()), head);
-  std::string tail = text.substr(body.size() + head.size());
-  EXPECT_TRUE(isdigit(static_cast<unsigned char>(tail[0])) &&
-              isdigit(static_cast<unsigned char>(tail[1])))
-      << tail;
-  EXPECT_EQ(tail.substr(2), "\n\r");
-}
-
-// One crashmail system in a directory of the sandbox: inbound, a *.msg
-// netmail area (its own, or one given), a BAD area, and its log.
-class Tosser {
- public:
-  Tosser(const Sandbox& box, const std::string& rel, const std::string& aka,
-         const std::vector<std::string>& extra, std::string netDir = "")
-      : box_(box), rel_(rel), net_(netDir.empty() ? box.Path(rel + "/net") : netDir) {
-    box.MakeDir(rel);
-    for (const char* d : {"inb", "net", "bad", "outb", "tmp"}) box.MakeDir(rel + "/" + d);
-    const std::string dir = box.Path(rel);
-    std::string p;
-    auto line = [&](const std::string& s) { p += s + "\n"; };
-    line("SYSOP \"Test Sysop\"");
-    line("LOGFILE \"" + dir + "/crashmail.log\"");
-    line("LOGLEVEL 5");
-    line("DUPEFILE \"" + dir + "/dupes\" 200");
-    line("DUPEMODE IGNORE");
-    line("INBOUND \"" + dir + "/inb\"");
-    line("OUTBOUND \"" + dir + "/outb\"");
-    line("TEMPDIR \"" + dir + "/tmp\"");
-    line("CREATEPKTDIR \"" + dir + "/tmp\"");
-    line("PACKETDIR \"" + dir + "/outb\"");
-    line("STATSFILE \"" + dir + "/stats\"");
-    // Netmail for other systems is imported rather than routed, and
-    // kludge-only netmail is kept.
-    line("NOROUTE");
-    line("IMPORTEMPTYNETMAIL");
-    line("MSG_HIGHWATER");
-    for (const std::string& e : extra) line(e);
-    line("AKA " + aka);
-    line("NETMAIL \"NETMAIL\" " + aka + " MSG \"" + net_ + "\"");
-    line("AREA \"BAD\" " + aka + " MSG \"" + dir + "/bad\"");
-    box.Write(rel + "/prefs", p);
-  }
-
-  // Puts the packets into the inbound directory under the given names and
-  // tosses them; the result is what this run added to crashmail's log.
-  std::string Toss(const std::vector<std::pair<std::string, std::string>>& packets) const {
-    for (const auto& [name, bytes] : packets) box_.Write(rel_ + "/inb/" + name, bytes);
-    const std::string before = box_.Read(rel_ + "/crashmail.log");
-    const std::string dir = box_.Path(rel_);
-    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' TOSS >>'" +
-                      dir + "/console.txt' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return box_.Read(rel_ + "/crashmail.log").substr(before.size());
-  }
-
-  // Runs crashmail's scan of its areas, which writes the high-water mark
-  // 1.msg into a *.msg netmail area.
-  void Scan() const {
-    const std::string dir = box_.Path(rel_);
-    std::string cmd = "cd '" + dir + "' && crashmail SETTINGS '" + dir + "/prefs' SCAN >>'" +
-                      dir + "/console.txt' 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
-
-  // The inbound directory's names after a toss (*.bad for rejected packets).
-  std::vector<std::string> Inbound() const { return box_.List(rel_ + "/inb"); }
-
-  // The messages of the netmail area by number, crashmail's 1.msg (its
-  // high-water mark) left out.
-  std::map<int, Stored> Netmail() const {
-    std::map<int, Stored> msgs;
-    std::string rel = net_.substr(box_.Path().size() + 1);
-    for (const std::string& n : box_.List(rel)) {
-      if (n.size() < 5 || n.substr(n.size() - 4) != ".msg") continue;
-      int num = std::atoi(n.c_str());
-      if (num > 1) msgs[num] = ParseStored(box_.Read(rel + "/" + n));
-    }
-    return msgs;
-  }
-
- private:
-  const Sandbox& box_;
-  std::string rel_, net_;
-};
-
-// A toss log without a complaint: no rejected packet, no wrong password,
-// no lost or bad message, no error.
-void ExpectCleanToss(const std::string& log) {
-  for (const std::string& l : ConsoleLines(log)) {
-    if (l.empty()) continue;
-    EXPECT_NE(l[0], '!') << l;
-    for (const char* word : {"Wrong password", "lost", ".bad", "rror", "Unable", "Killed"})
-      EXPECT_EQ(l.find(word), std::string::npos) << l;
-    if (l.find("Bad messages:") != std::string::npos) {
-      EXPECT_NE(l.find("Bad messages:      0   Duplicate messages:      0"), std::string::npos)
-          << l;
-    }
-  }
-}
-
-// The single packet of an outbound directory (its other files ignored).
-std::string PacketIn(const Sandbox& box, const std::string& rel, std::string* name = nullptr) {
-  std::string found;
-  for (const std::string& n : box.List(rel))
-    if (n.size() == 12 && n.substr(8) == ".PKT") {
-      EXPECT_TRUE(found.empty()) << "second packet " << n << " in " << rel;
-      found = n;
-    }
-  EXPECT_FALSE(found.empty()) << "no packet in " << rel;
-  if (name) *name = found;
-  return found.empty() ? "" : box.Read(rel + "/" + found);
-}
+using namespace crashpeer;
 
 std::string LongText() {
   std::string t;
@@ -362,13 +177,18 @@ TEST(CrashmailToss, NetmailWrittenByCrashmailIsExported) {
     const Case& c = cases[i];
     const std::string dir = "cw" + std::to_string(i);
     box.MakeDir(dir);
-    std::string cmd = "crashwrite DIR '" + box.Path(dir) + "' FROMNAME '" + c.FromName +
-                      "' FROMADDR " + c.FromAddr + " TONAME '" + c.ToName + "' TOADDR " +
-                      c.ToAddr + " SUBJECT '" + c.Subj + "' TEXT '" + box.Path("files/body.txt") +
-                      "'" + (c.FileAttach ? " FILEATTACH" : "") + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    LaunchOptions write;
+    write.Program = "crashwrite";
+    write.Args = {"DIR",    box.Path(dir), "FROMNAME", c.FromName, "FROMADDR",
+                  c.FromAddr, "TONAME", c.ToName,   "TOADDR",   c.ToAddr,
+                  "SUBJECT", c.Subj,   "TEXT",     box.Path("files/body.txt")};
+    if (c.FileAttach) write.Args.push_back("FILEATTACH");
+    write.Cwd = box.Path();
+    write.MergeErrors = true;
+    RunResult r = Launch(write);
+    ASSERT_EQ(r.ExitCode, 0) << "crashwrite for " << c.Subj << ":\n" << r.Console;
     std::vector<std::string> made = box.List(dir);
-    ASSERT_EQ(made.size(), 1u) << cmd;
+    ASSERT_EQ(made.size(), 1u) << "crashwrite for " << c.Subj;
     // crashwrite names packets by the clock: give each its own inbound name.
     packets.push_back({"0000000" + std::to_string(i + 1) + ".pkt", box.Read(dir + "/" + made[0])});
   }

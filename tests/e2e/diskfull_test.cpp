@@ -4,13 +4,12 @@
 // where a skipped test would hide the lost coverage.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <regex>
 
 #include "harness.h"
@@ -25,12 +24,8 @@ class DiskFull : public ::testing::Test {
   // Mounts a tmpfs of `bytes` over a sandbox directory; "" when done,
   // otherwise why it could not be.
   std::string MountSmall(const std::string& rel, size_t bytes) {
-    if (::geteuid() != 0) return "mounting a small tmpfs needs root";
-    const std::string opts = "size=" + std::to_string(bytes);
-    if (::mount("tmpfs", box_.Path(rel).c_str(), "tmpfs", 0, opts.c_str()) != 0)
-      return "mount of a tmpfs failed: " + std::string(std::strerror(errno));
-    mounted_ = box_.Path(rel);
-    return "";
+    disk_ = std::make_unique<Tmpfs>(box_.Path(rel), bytes);
+    return disk_->Why();
   }
 
   // Fills the file system of a sandbox directory with a file until about
@@ -48,22 +43,19 @@ class DiskFull : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!mounted_.empty()) {
-      EXPECT_EQ(::umount2(mounted_.c_str(), MNT_DETACH), 0) << mounted_;
+    if (disk_ && disk_->Ok()) {
+      EXPECT_TRUE(disk_->Unmount()) << disk_->Why();
     }
   }
 
   Sandbox box_;
-  std::string mounted_;
+  std::unique_ptr<Tmpfs> disk_;  // unmounted before box_ goes
 };
 
-#define MOUNT_OR_SKIP(rel, bytes)                             \
-  do {                                                        \
-    std::string why = MountSmall(rel, bytes);                 \
-    if (!why.empty()) {                                       \
-      if (std::getenv("CI")) FAIL() << why << " (CI is set)"; \
-      GTEST_SKIP() << why;                                    \
-    }                                                         \
+#define MOUNT_OR_SKIP(rel, bytes)                   \
+  do {                                              \
+    std::string why = MountSmall(rel, bytes);       \
+    if (!why.empty()) SKIP_OR_FAIL_IN_CI(why);      \
   } while (0)
 
 // The second message does not fit into the temporary packet: the packet is

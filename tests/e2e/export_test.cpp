@@ -2,6 +2,8 @@
 // erased stored message, and the lines of the result.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "harness.h"
 #include "pkt_expect.h"
 
@@ -119,6 +121,9 @@ struct KillCase {
   bool Routed;
 };
 
+// A case prints as its name in test output.
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.Name; }
+
 class KillSent : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KillSent, ErasesTheMessageAndWritesTheKillLines) {
@@ -164,6 +169,9 @@ struct KludgeCase {
   std::string Text;
   uint16_t WantDestZone, WantOrigZone, WantDestPoint, WantOrigPoint;
 };
+
+// A case prints as its name in test output.
+void PrintTo(const KludgeCase& c, std::ostream* os) { *os << c.Name; }
 
 class Kludges : public ::testing::TestWithParam<KludgeCase> {};
 
@@ -228,6 +236,9 @@ struct TrimCase {
   std::string Packed;  // the text as the packet carries it
 };
 
+// A case prints as its name in test output.
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.Name; }
+
 class TextEnd : public ::testing::TestWithParam<TrimCase> {};
 
 TEST_P(TextEnd, IsCutBeforeTheViaLine) {
@@ -254,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"HelloCrNul", B("Hello\r\0"), "Hello\r"},
         TrimCase{"ExtraNuls", B("Hello\r\0\0\0"), "Hello\r"},
         TrimCase{"NoNulLosesTheCr", "Hello\r", "Hello"},
-        TrimCase{"NulInsideKept", B("Hel\0lo\r\0"), B("Hel\0lo\r")},
+        TrimCase{"NulInsideEndsTheText", B("Hel\0lo\r\0"), "Hel"},
         TrimCase{"EmptyText", B("\0"), ""}, TrimCase{"NoTextAtAll", "", ""},
         TrimCase{"Text15999", Chars(15998, 'a') + Nuls(1), Chars(15998, 'a')},
         TrimCase{"Text16000", Chars(15999, 'a') + Nuls(1), Chars(15999, 'a')},
@@ -263,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"Text16001LastByteInSecondChunk", Chars(16000, 'a') + Nuls(1), Chars(16000, 'a')},
         TrimCase{"Text20000NulsInsideAtTheChunk",
                  Chars(15998, 'a') + Nuls(4) + Chars(3997, 'b') + Nuls(1),
-                 Chars(15998, 'a') + Nuls(4) + Chars(3997, 'b')},
+                 Chars(15998, 'a')},
         TrimCase{"Text20000", Chars(19999, 'a') + Nuls(1), Chars(19999, 'a')},
         TrimCase{"Text32000", Chars(31990, 'c') + Nuls(10), Chars(31990, 'c')},
         TrimCase{"Text32000NulRunOverAWholeChunk", Chars(15990, 'c') + Nuls(16010),
@@ -277,6 +288,9 @@ struct ArcCase {
   uint16_t Attrib;
   bool Packed;
 };
+
+// A case prints as its name in test output.
+void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.Name; }
 
 class ArcmailNotice : public ::testing::TestWithParam<ArcCase> {};
 

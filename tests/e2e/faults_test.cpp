@@ -36,9 +36,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,7 +45,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <stdexcept>
 
 #include "harness.h"
 
@@ -157,74 +154,26 @@ struct Outcome {
 // Runs the program with the fault library preloaded (no fake clock: nothing
 // here depends on the time).  env: FAULT_* entries.
 Outcome RunGate(const Sandbox& box, const std::vector<std::string>& env) {
-  const std::string cfg = "-P" + box.Path("cfg");
-  const std::string out = box.Path(".console");
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (::chdir(box.Path("cwd").c_str()) != 0) _exit(120);
-    int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (o < 0 || in < 0) _exit(121);
-    ::dup2(in, 0);
-    ::dup2(o, 1);
-    ::dup2(o, 2);
-    ::close(o);
-    ::close(in);
-    const char* pre = std::getenv("LD_PRELOAD");
-    std::string preload = FAULTSHIM_PATH;
-    if (pre && *pre) preload += std::string(":") + pre;
-    ::setenv("LD_PRELOAD", preload.c_str(), 1);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string asanOpts = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-    ::setenv("ASAN_OPTIONS", asanOpts.c_str(), 1);
-    ::setenv("FAULT_ROOT", box.Path().c_str(), 1);
-    for (const char* v : {"FAULT_AT", "FAULT_ERRNO", "FAULT_KILL", "FAULT_COUNT_FILE"})
-      ::unsetenv(v);
-    for (const std::string& kv : env) {
-      size_t eq = kv.find('=');
-      ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
-    }
-    const std::string bin = NmgateBinary();
-    ::execl(bin.c_str(), "nmgate", cfg.c_str(), static_cast<char*>(nullptr));
-    _exit(122);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
+  LaunchOptions opt;
+  opt.Args = {"-P" + box.Path("cfg")};
+  opt.Cwd = box.Path("cwd");
+  opt.Preload = FAULTSHIM_PATH;
+  opt.MergeErrors = true;
+  opt.Env = {"FAULT_AT", "FAULT_ERRNO", "FAULT_KILL", "FAULT_COUNT_FILE",
+             "FAULT_ROOT=" + box.Path()};
+  opt.Env.insert(opt.Env.end(), env.begin(), env.end());
+  RunResult run = Launch(opt);
   Outcome r;
-  if (WIFEXITED(status)) r.Exit = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) r.Signal = WTERMSIG(status);
+  if (run.Signal == 0) r.Exit = run.ExitCode;
+  r.Signal = run.Signal;
   return r;
 }
 
-// A tmpfs mounted on a sandbox directory for the life of the object.
-class TmpMount {
- public:
-  TmpMount(const std::string& dir, const std::string& size) : dir_(dir) {
-    const std::string opts = "size=" + size;
-    ok_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, opts.c_str()) == 0;
-    if (!ok_) error_ = std::strerror(errno);
-  }
-  ~TmpMount() {
-    if (ok_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool Ok() const { return ok_; }
-  const std::string& Error() const { return error_; }
-
- private:
-  std::string dir_, error_;
-  bool ok_ = false;
-};
-
 // Skips a test that needs to mount file systems when this is not root; in
 // CI that is a failure.
-#define REQUIRE_ROOT()                                                             \
-  do {                                                                             \
-    if (::geteuid() != 0) {                                                        \
-      if (std::getenv("CI")) FAIL() << "CI must run as root to mount small disks"; \
-      GTEST_SKIP() << "needs root to mount small disks (tmpfs)";                   \
-    }                                                                              \
+#define REQUIRE_ROOT()                                                              \
+  do {                                                                              \
+    if (::geteuid() != 0) SKIP_OR_FAIL_IN_CI("needs root to mount small disks (tmpfs)"); \
   } while (0)
 
 // ---------------------------------------------------------------- packets
@@ -547,7 +496,7 @@ class Stand {
     Stage(box_);
     if (opt.OtherDisk)
       for (int feed = 1; feed <= 2; ++feed)
-        mounts_.push_back(std::make_unique<TmpMount>(box_.Path(OutDir[feed]), "4m"));
+        mounts_.push_back(std::make_unique<Tmpfs>(box_.Path(OutDir[feed]), 4 << 20));
   }
   bool Ready() const {
     for (const auto& m : mounts_)
@@ -564,7 +513,7 @@ class Stand {
 
  private:
   Sandbox box_;
-  std::vector<std::unique_ptr<TmpMount>> mounts_;  // unmounted before box_ goes
+  std::vector<std::unique_ptr<Tmpfs>> mounts_;  // unmounted before box_ goes
 };
 
 // A clean run that counts the file operations; also checks that the
@@ -701,8 +650,8 @@ TEST(Faults, FullDiskLosesNoMessage) {
     SCOPED_TRACE(std::string(c.Dir) + " with " + std::to_string(c.FreePages) + " free pages");
     Sandbox box;
     Stage(box);
-    TmpMount disk(box.Path(c.Dir), "256k");
-    ASSERT_TRUE(disk.Ok()) << disk.Error();
+    Tmpfs disk(box.Path(c.Dir), 256 << 10);
+    ASSERT_TRUE(disk.Ok()) << disk.Why();
     const std::string filler = box.Path(std::string(c.Dir) + "/.filler");
     int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ASSERT_GE(fd, 0);

@@ -2,6 +2,7 @@
 // and placing the finished packets in the outbound directories.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "harness.h"
@@ -19,6 +20,9 @@ struct LeftoverCase {
   std::string Kludges;  // completing the destination zone and point
   std::string Leftover;
 };
+
+// A case prints as its name in test output.
+void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.Name; }
 
 class Leftover : public ::testing::TestWithParam<LeftoverCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "harness.h"
 #include "pkt_expect.h"
@@ -24,6 +25,9 @@ struct FolderCase {
   const char* Count;                  // the count line of the log
   const char* Range;                  // the range line of the log
 };
+
+// A case prints as its name in test output.
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.Name; }
 
 class Folder : public ::testing::TestWithParam<FolderCase> {};
 
@@ -93,10 +97,13 @@ TEST(FolderFiles, ShortFilesAreReadAsZeroPadded) {
   cut.WhoFrom = "John Doe";
   cut.WhoTo = "Jane Roe";
   cut.Subj = "Hello";
-  const std::string zeros = B("\x02\x00") + std::string(12, '\0') + std::string(4, '\0');
+  // The empty dates are packed as 19 blanks.
+  const std::string noDate = std::string(19, ' ');
+  const std::string zeros =
+      B("\x02\x00") + std::string(12, '\0') + noDate + std::string(4, '\0');
   EXPECT_TRUE(SameBytes(SettleClock(OnlyPacket(box)),
                         PktHeaderBytes({2, 250, 123, 0}, {2, 250, 99, 0}) + zeros + Via() +
-                            B("\x02\x00") + std::string(12, '\0') +
+                            B("\x02\x00") + std::string(12, '\0') + noDate +
                             B("\0Jane Roe\0John Doe\0Hello\0") + Via() + B("\0\0")));
 
   // Each is marked sent with a whole header carrying the completed zones.
@@ -173,6 +180,9 @@ struct BadKludge {
   uint16_t DestZone, OrigZone, DestPoint, OrigPoint;  // the header afterwards
 };
 
+// A case prints as its name in test output.
+void PrintTo(const BadKludge& c, std::ostream* os) { *os << c.Name; }
+
 class BadKludges : public ::testing::TestWithParam<BadKludge> {};
 
 TEST_P(BadKludges, NeverStopTheRun) {
@@ -197,7 +207,7 @@ TEST_P(BadKludges, NeverStopTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadKludges,
     ::testing::Values(BadKludge{"IntlWithoutNumbers", "\001INTL garbage here\r", 0, 0, 0, 0},
-                      BadKludge{"IntlAlone", "\001INTL\r", 0, 0, 0, 0},
+                      BadKludge{"IntlAlone", "\001INTL\r", 2, 2, 0, 0},
                       BadKludge{"IntlRunningPastTheWindow", "\001INTL " + std::string(400, 'z'), 0,
                                 0, 0, 0},
                       BadKludge{"HexadecimalPoint", "\001TOPT $1F\r", 2, 2, 31, 0},
@@ -207,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\001FLAGS" + std::string(40, ' ') + " LOK\r", 2, 2, 0, 0},
                       BadKludge{"FlagGluedToTheKeywordUnseen", "\001FLAGSLOK,LOK\r", 2, 2, 0, 0},
                       BadKludge{"ControlBytesAndHighBytes",
-                                "\x01\x01\x01\xFF\xFE\x02INTL\x01\r\x7F", 0, 0, 0, 0}),
+                                "\x01\x01\x01\xFF\xFE\x02INTL\x01\r\x7F", 2, 2, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct DebugCase {
@@ -215,6 +225,9 @@ struct DebugCase {
   std::vector<std::string> Args;
   bool Console, Log;
 };
+
+// A case prints as its name in test output.
+void PrintTo(const DebugCase& c, std::ostream* os) { *os << c.Name; }
 
 class DebugLines : public ::testing::TestWithParam<DebugCase> {};
 

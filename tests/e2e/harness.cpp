@@ -1,17 +1,28 @@
 // Whole-run harness.
 #include "harness.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <system_error>
 
 #ifndef NMGATE_BINARY
 #define NMGATE_BINARY "nmgate"
@@ -47,9 +58,9 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
-  std::string cmd = "rm -rf '" + root_ + "'";
-  if (std::system(cmd.c_str()) != 0) {
-  }
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+  if (ec) std::fprintf(stderr, "cannot remove the sandbox %s: %s\n", root_.c_str(), ec.message().c_str());
 }
 
 std::string Sandbox::Path(const std::string& rel) const {
@@ -88,56 +99,213 @@ std::vector<std::string> Sandbox::List(const std::string& rel) const {
   return names;
 }
 
+RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& cwdRel,
+                       const std::string& startTime, const std::vector<std::string>& env) const {
+  LaunchOptions opt;
+  opt.Args = args;
+  opt.Cwd = Path(cwdRel);
+  opt.FakeTime = startTime;
+  opt.Env = env;
+  return Launch(opt);
+}
+
+// ---------------------------------------------------------------- launching
+
 namespace {
 
-std::string Slurp(int fd) {
+// An anonymous file that takes a run's output; read back from its start.
+int OutputFile(const char* name) {
+  int fd = static_cast<int>(::syscall(SYS_memfd_create, name, 1u /* MFD_CLOEXEC */));
+  if (fd < 0) throw std::runtime_error("memfd_create failed: " + std::string(std::strerror(errno)));
+  return fd;
+}
+
+std::string ReadBack(int fd) {
   std::string out;
+  if (fd < 0) return out;
+  ::lseek(fd, 0, SEEK_SET);
   char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
   return out;
+}
+
+// The environment of the run, set in the child before the program starts.
+void SetEnvironment(const LaunchOptions& opt) {
+  if (!opt.Preload.empty()) {
+    const char* pre = std::getenv("LD_PRELOAD");
+    std::string preload = opt.Preload;
+    if (pre && *pre) preload += std::string(":") + pre;
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asanOpts = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    ::setenv("ASAN_OPTIONS", asanOpts.c_str(), 1);
+  }
+  for (const std::string& kv : opt.Env) {
+    size_t eq = kv.find('=');
+    if (eq == std::string::npos)
+      ::unsetenv(kv.c_str());
+    else
+      ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+  }
+}
+
+// In the child: the environment, the current directory, the program (under
+// faketime when asked).  Never returns.
+[[noreturn]] void StartProgram(const LaunchOptions& opt) {
+  ::signal(SIGPIPE, SIG_DFL);
+  if (::chdir(opt.Cwd.c_str()) != 0) _exit(120);
+  SetEnvironment(opt);
+  std::vector<std::string> argvS;
+  if (!opt.FakeTime.empty()) argvS = {"faketime", opt.FakeTime};
+  argvS.push_back(opt.Program.empty() ? NmgateBinary() : opt.Program);
+  argvS.insert(argvS.end(), opt.Args.begin(), opt.Args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argvS) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  _exit(122);
+}
+
+// In the child of a plain launch: standard input /dev/null, output and
+// errors to the given descriptors.
+void Redirect(int out, int err) {
+  int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in < 0) _exit(121);
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+}
+
+// Waits for the child, reading the terminal (when there is one) as it
+// goes; at the time limit the child's process group is killed.  Returns
+// false when it had to be killed.
+bool AwaitChild(pid_t pid, int terminal, int limitSeconds, std::string& shown, int& status) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limitSeconds);
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u));
+  bool ended = false, killed = false;
+  while (!ended || terminal >= 0) {
+    if (!ended && Clock::now() >= deadline) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      killed = true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (terminal >= 0) fds[n++] = {terminal, POLLIN, 0};
+    if (!ended && pidfd >= 0) fds[n++] = {pidfd, POLLIN, 0};
+    // Without a process descriptor the child is looked at every few
+    // milliseconds.
+    int timeoutMs = pidfd < 0 && !ended ? 5 : static_cast<int>(std::max<long>(1, left.count()));
+    if (ended) timeoutMs = 1000;  // the terminal's last bytes, then its end
+    ::poll(fds, n, timeoutMs);
+    if (terminal >= 0) {
+      char buf[4096];
+      ssize_t got = ::read(terminal, buf, sizeof buf);
+      // EIO once the program has ended; nothing for a second after its end
+      // (something else holding the terminal) ends the reading too.
+      bool idle = got < 0 && (errno == EAGAIN || errno == EINTR);
+      if (got > 0) {
+        shown.append(buf, static_cast<size_t>(got));
+      } else if (!idle || ended) {
+        ::close(terminal);
+        terminal = -1;
+      }
+    }
+    if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    if (killed && !ended) {
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      ended = true;
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return !killed;
+}
+
+std::string Described(const LaunchOptions& opt) {
+  std::string d = opt.Program.empty() ? NmgateBinary() : opt.Program;
+  for (const std::string& a : opt.Args) d += " " + a;
+  return d;
 }
 
 }  // namespace
 
-RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& cwdRel,
-                       const std::string& startTime, const std::vector<std::string>& env) const {
-  const std::string outFile = Path(".stdout"), errFile = Path(".stderr");
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    if (::chdir(Path(cwdRel).c_str()) != 0) _exit(120);
-    int o = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int e = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (o < 0 || e < 0 || in < 0) _exit(121);
-    ::dup2(in, 0);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    for (const std::string& kv : env) ::putenv(const_cast<char*>(kv.c_str()));
-    std::vector<std::string> argvS = {"faketime", startTime, NmgateBinary()};
-    argvS.insert(argvS.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argvS) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    ::execvp("faketime", argv.data());
-    _exit(122);
+RunResult Launch(const LaunchOptions& opt) {
+  int out = -1, err = -1, terminal = -1, pipeFds[2] = {-1, -1};
+  pid_t pid;
+  if (opt.Terminal) {
+    pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) StartProgram(opt);
+    if (terminal >= 0) ::fcntl(terminal, F_SETFL, ::fcntl(terminal, F_GETFL) | O_NONBLOCK);
+  } else {
+    err = OutputFile("errors");
+    if (opt.ClosedStdout) {
+      if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+      ::close(pipeFds[0]);  // nobody reads
+    } else {
+      out = opt.MergeErrors ? err : OutputFile("console");
+    }
+    pid = ::fork();
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      Redirect(opt.ClosedStdout ? pipeFds[1] : out, err);
+      StartProgram(opt);
+    }
+    if (pid > 0) ::setpgid(pid, pid);
+    if (opt.ClosedStdout) ::close(pipeFds[1]);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-  }
+  if (pid < 0) throw std::runtime_error("fork failed: " + std::string(std::strerror(errno)));
   RunResult r;
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  int o = ::open(outFile.c_str(), O_RDONLY);
-  int e = ::open(errFile.c_str(), O_RDONLY);
-  r.Console = Slurp(o);
-  r.Errors = Slurp(e);
-  ::close(o);
-  ::close(e);
-  ::unlink(outFile.c_str());
-  ::unlink(errFile.c_str());
+  int status = 0;
+  if (!AwaitChild(pid, terminal, opt.TimeLimitSeconds, r.Console, status)) {
+    r.TimedOut = true;
+    ADD_FAILURE() << "the run did not end within " << opt.TimeLimitSeconds
+                  << " seconds and was killed: " << Described(opt);
+  }
+  r.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + r.Signal;
+  if (!opt.Terminal) {
+    if (out != err) r.Console = ReadBack(out);
+    (opt.MergeErrors ? r.Console : r.Errors) = ReadBack(err);
+  }
   return r;
 }
+
+// ---------------------------------------------------------------- small disks
+
+Tmpfs::Tmpfs(const std::string& dir, size_t bytes) : dir_(dir) {
+  if (::geteuid() != 0) {
+    why_ = "mounting a small tmpfs needs root";
+    return;
+  }
+  const std::string opts = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, opts.c_str()) != 0)
+    why_ = "mount of a tmpfs on " + dir + " failed: " + std::strerror(errno);
+  else
+    mounted_ = true;
+}
+
+Tmpfs::~Tmpfs() {
+  if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+}
+
+bool Tmpfs::Unmount() {
+  if (!mounted_) return why_.empty();
+  mounted_ = false;
+  if (::umount2(dir_.c_str(), MNT_DETACH) == 0) return true;
+  why_ = "unmounting " + dir_ + " failed: " + std::strerror(errno);
+  return false;
+}
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr;
+}
+
+// ---------------------------------------------------------------- reading results
 
 std::vector<std::string> LogLines(const std::string& logText) {
   std::vector<std::string> lines;

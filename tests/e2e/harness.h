@@ -1,18 +1,84 @@
-// Whole-run test harness: runs the built nmgate in a fresh scratch
-// directory under a fixed starting time that keeps running (faketime), and
-// builds stored messages and configuration files byte by byte from the
-// record layouts, independently of the program's own record code.
+// Whole-run test harness: runs the built nmgate (and the test peers) in a
+// fresh scratch directory through one launcher, under a fixed starting time
+// that keeps running (faketime) when asked, and builds stored messages and
+// configuration files byte by byte from the record layouts, independently
+// of the program's own record code.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // What one run of the program gave.
 struct RunResult {
-  int ExitCode = -1;
-  std::string Console;  // standard output, bytes as written
+  int ExitCode = -1;    // the exit status, or 128 + the signal that ended it
+  int Signal = 0;       // the signal that ended the run, 0 when it exited
+  bool TimedOut = false;  // killed at the time limit (the test has failed)
+  std::string Console;  // standard output, bytes as written (on a terminal: all it showed)
   std::string Errors;   // standard error
 };
+
+// How one whole run is started.  Every whole run of the program in these
+// tests goes through Launch, so each can have a fake clock, a preloaded
+// library, a terminal and its own time limit.
+struct LaunchOptions {
+  std::string Program;            // "" for the built nmgate
+  std::vector<std::string> Args;  // the arguments after the program name
+  std::string Cwd;                // absolute current directory of the run
+  // Under faketime from this moment ("YYYY-MM-DD HH:MM:SS"), the clock
+  // running on; "" runs on the real clock.
+  std::string FakeTime;
+  // A library put first in LD_PRELOAD; the sanitizers are told it comes
+  // before their runtime.  "" preloads nothing.
+  std::string Preload;
+  // On a new pseudo-terminal: standard input, output and errors are the
+  // terminal, and Console is everything it showed.
+  bool Terminal = false;
+  // Standard output a pipe whose reader has gone, SIGPIPE at its default.
+  bool ClosedStdout = false;
+  // Output and errors into Console both, in the order written.
+  bool MergeErrors = false;
+  // "NAME=value" sets a variable, a bare "NAME" removes it.
+  std::vector<std::string> Env;
+  // A run still going after this many seconds is killed and the test fails.
+  int TimeLimitSeconds = 20;
+};
+
+// Runs the built program once and waits for it, at most the time limit.
+RunResult Launch(const LaunchOptions& opt);
+
+// A tmpfs of a given size mounted on a directory while the object lives.
+// Mounting needs root; Why() says what kept it from being mounted.
+class Tmpfs {
+ public:
+  Tmpfs(const std::string& dir, size_t bytes);
+  ~Tmpfs();
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+  bool Ok() const { return why_.empty(); }
+  // "" when mounted, otherwise the reason it is not.
+  const std::string& Why() const { return why_; }
+  // Unmounts now; false (with the reason in Why()) when that fails.
+  bool Unmount();
+
+ private:
+  std::string dir_, why_;
+  bool mounted_ = false;
+};
+
+// True under CI (the CI variable set), where a skipped test would hide lost
+// coverage.
+bool InCi();
+
+// A test whose need this machine does not meet is skipped here, and fails
+// under CI.
+#define SKIP_OR_FAIL_IN_CI(why)                                 \
+  do {                                                          \
+    const std::string why_ = (why);                             \
+    if (InCi()) FAIL() << why_ << " (CI is set)";               \
+    GTEST_SKIP() << why_;                                       \
+  } while (0)
 
 // A scratch directory with the sub-directories most runs need:
 // cfg/ (configuration), net/ (netmail folder), out/ (an outbound
@@ -35,7 +101,8 @@ class Sandbox {
 
   // Runs nmgate with the arguments, in the current directory cwdRel, under
   // a clock that starts at startTime ("YYYY-MM-DD HH:MM:SS") and runs on.
-  // Extra environment entries ("NAME=value") may be given.
+  // Extra environment entries ("NAME=value") may be given.  A Launch with
+  // the usual time limit.
   RunResult Run(const std::vector<std::string>& args, const std::string& cwdRel = "cwd",
                 const std::string& startTime = "2026-12-22 14:03:27",
                 const std::vector<std::string>& env = {}) const;

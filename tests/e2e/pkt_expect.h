@@ -63,11 +63,20 @@ inline std::string PackedText(const std::string& value, size_t width) {
   return t + std::string(1, '\0');
 }
 
+// The date field as a packed message carries it: always 19 characters, a
+// shorter date padded with blanks, then the NUL.
+inline std::string PackedDate(const std::string& value) {
+  std::string t = PackedText(value, 20);
+  t.pop_back();
+  t.resize(19, ' ');
+  return t + std::string(1, '\0');
+}
+
 // The packed message header of a stored message.
 inline std::string PackedHead(const StoredMsg& m) {
   std::string p = Le16(2) + Le16(m.Orig_Node) + Le16(m.Dest_Node) + Le16(m.Orig_Net) +
                   Le16(m.Dest_Net) + Le16(m.Attrib) + Le16(m.Cost);
-  p += PackedText(m.Date, 20) + PackedText(m.WhoTo, 36) + PackedText(m.WhoFrom, 36) +
+  p += PackedDate(m.Date) + PackedText(m.WhoTo, 36) + PackedText(m.WhoFrom, 36) +
        PackedText(m.Subj, 72);
   return p;
 }

@@ -1,6 +1,8 @@
 // Whole runs that decide which feed, if any, takes a message.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "harness.h"
 #include "pkt_expect.h"
 
@@ -27,6 +29,9 @@ struct RouteCase {
   int Feed;             // 1-based index of the feed that exports it, 0 for none
   bool Attach = false;  // a file-attach message naming an existing file
 };
+
+// A case prints as its name in test output.
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.Name; }
 
 class Routing : public ::testing::TestWithParam<RouteCase> {};
 

@@ -3,11 +3,6 @@
 // alarm of a KFS and TFS conflict rings the terminal's bell twice.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "harness.h"
 
 namespace {
@@ -16,32 +11,14 @@ namespace {
 // terminal showed (standard output and standard error both go there).
 std::string OnTerminal(const std::vector<std::string>& args, const std::string& locale,
                        const std::string& cwd, int* exitCode) {
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid < 0) return "forkpty failed";
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(120);
-    setenv("LC_ALL", locale.c_str(), 1);
-    std::vector<std::string> argv = {NmgateBinary()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    execv(raw[0], raw.data());
-    _exit(121);
-  }
-  std::string shown;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;  // EIO once the program has ended
-    shown.append(buf, static_cast<size_t>(n));
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return shown;
+  LaunchOptions opt;
+  opt.Args = args;
+  opt.Cwd = cwd;
+  opt.Terminal = true;
+  opt.Env = {"LC_ALL=" + locale};
+  RunResult r = Launch(opt);
+  *exitCode = r.Signal == 0 ? r.ExitCode : -1;
+  return r.Console;
 }
 
 size_t Count(const std::string& s, const std::string& what) {

@@ -1,0 +1,26 @@
+# Removes what an install listed in its manifest: cmake -DMANIFEST=<file> -P
+# dist/uninstall.cmake.  Files first, then the directories the install
+# created (entries ending in "/"), deepest first and only when empty.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "no install manifest ${MANIFEST}")
+endif()
+file(STRINGS "${MANIFEST}" entries)
+set(dirs)
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "^(.+)/$")
+    list(APPEND dirs "${CMAKE_MATCH_1}")
+  elseif(EXISTS "${entry}" OR IS_SYMLINK "${entry}")
+    message(STATUS "Removing ${entry}")
+    file(REMOVE "${entry}")
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}")
+# In descending order a directory comes after everything inside it.
+list(SORT dirs ORDER DESCENDING)
+foreach(dir IN LISTS dirs)
+  file(GLOB left "${dir}/*" "${dir}/.*")
+  if(IS_DIRECTORY "${dir}" AND left STREQUAL "")
+    message(STATUS "Removing ${dir}/")
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()
