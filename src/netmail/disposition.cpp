@@ -55,7 +55,8 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
       route.Routed ? " (via: " + AddrText(feed.FTPZone, feed.FTPNet, feed.FTPNode, feed.FTPPoint) +
                          ")"
                    : "";
-  OutlogLines({{'F', ':', head}, {'F', ' ', (route.Routed ? "  (R)      " : "           ") + names + via}});
+  OutlogLines(
+      {{'F', ':', head}, {'F', ' ', (route.Routed ? "  (R)      " : "           ") + names + via}});
   ConsoleLine(": " + head);
   ConsoleLine((route.Routed ? "    (R)     " : "           ") + names + via);
 }
