@@ -73,7 +73,7 @@ std::string Export(Walk& w, const StoredMessage& msg, const RouteDecision& d) {
   if (m.Attrib & _File) files = Files(w, msg, feed, refused);
   if (!refused.empty()) {
     ++w.Stay;
-    return "stays: " + refused + " (" + TakenBy(d, w.Cfg.Feeds) + " would take it)";
+    return "stays: " + refused + "; the message is for " + TakenBy(d, w.Cfg.Feeds);
   }
   std::string how = arcmail ? "ARCmail notice, files only, for " : "exported to ";
   how += TakenBy(d, w.Cfg.Feeds);
