@@ -11,13 +11,13 @@
 #               (open/write/close), rewrite its header (open/write/close)
 #   crashmail   its netmail scan, routing everything to one node
 #               (skipped with a note when crashmail is not installed)
-# and reports the median wall times and their ratios. Then it times the
-# gateway on BIG_N messages (default 32000) for linearity, and takes the peak
-# memory of every program for small, large and mixed messages, for a folder
-# of MEM_N messages and for one message of 10 MB.
+# and reports the median wall times and their ratios. It does the same on
+# BIG_N messages (default 100000), which also shows whether the time grows
+# linearly, and takes the peak memory of every program for small, large and
+# mixed messages, for a folder of MEM_N messages and for one message of 10 MB.
 #
 # Environment: BIG_N, MEM_N (the largest folder whose peak memory is taken,
-# default 100000 messages), BUILD_DIR (gateway build directory, default
+# default BIG_N), BUILD_DIR (gateway build directory, default
 # /tmp/nmgate-bench-build), CRASHMAIL (path of the tosser, default from PATH),
 # KEEP=1 keeps the scratch directory for inspection.
 set -eu
@@ -25,8 +25,8 @@ set -o pipefail
 
 N=${1:-10000}
 REPS=${2:-5}
-BIG_N=${BIG_N:-32000}
-MEM_N=${MEM_N:-100000}
+BIG_N=${BIG_N:-100000}
+MEM_N=${MEM_N:-$BIG_N}
 HUGE_TEXT=$((10 * 1024 * 1024))
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -179,19 +179,13 @@ mkdir -p "$TIMES"
 PROGS="nmgate lower"
 [ -n "$CRASHMAIL" ] && PROGS="$PROGS crashmail"
 
-# --- side by side on N messages -------------------------------------------------
-say "timing $REPS repetitions on $N messages: $PROGS"
-for _ in $(seq 1 "$REPS"); do
-  for prog in $PROGS; do
-    "run_$prog" "$WORK/mixed-$N" >>"$TIMES/$prog-$N"
-  done
-done
-
-# --- linearity: the gateway (and the lower bound) on BIG_N messages ---------------
-say "timing $REPS repetitions on $BIG_N messages: nmgate lower"
-for _ in $(seq 1 "$REPS"); do
-  for prog in nmgate lower; do
-    "run_$prog" "$WORK/mixed-$BIG_N" >>"$TIMES/$prog-$BIG_N"
+# --- side by side on N and on BIG_N messages --------------------------------------
+for size in "$N" "$BIG_N"; do
+  say "timing $REPS repetitions on $size messages: $PROGS"
+  for _ in $(seq 1 "$REPS"); do
+    for prog in $PROGS; do
+      "run_$prog" "$WORK/mixed-$size" >>"$TIMES/$prog-$size"
+    done
   done
 done
 
@@ -207,49 +201,58 @@ for set in $MEMSETS; do
 done
 
 # --- report ------------------------------------------------------------------------
-NM=$(median "$TIMES/nmgate-$N")
-LB=$(median "$TIMES/lower-$N")
-NM_BIG=$(median "$TIMES/nmgate-$BIG_N")
-LB_BIG=$(median "$TIMES/lower-$BIG_N")
+# verdict VALUE LIMIT: "met" when VALUE is at most LIMIT.
+verdict() { awk -v v="$1" -v l="$2" 'BEGIN { print (v + 0 <= l + 0) ? "met" : "missed" }'; }
 
 echo "Netmail export benchmark, $(date '+%Y-%m-%d %H:%M')"
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), kernel $(uname -r)"
 echo "folder: $(df -PT "$WORK" | awk 'NR == 2 { print $2 }') file system; medians of $REPS runs, warm page cache"
-echo
-printf '%-34s %12s %12s\n' "median times, $N messages" "wall ms" "cpu ms"
-printf '%-34s %12s %12s\n' "nmgate" "$(ms "$NM")" "$(ms "$(median "$TIMES/nmgate-$N" 3)")"
-printf '%-34s %12s %12s\n' "lowerbound" "$(ms "$LB")" "$(ms "$(median "$TIMES/lower-$N" 3)")"
-if [ -n "$CRASHMAIL" ]; then
-  CM=$(median "$TIMES/crashmail-$N")
-  printf '%-34s %12s %12s\n' "crashmail SCAN" "$(ms "$CM")" "$(ms "$(median "$TIMES/crashmail-$N" 3)")"
-else
-  echo "crashmail SCAN                     (skipped: crashmail not installed)"
-fi
-echo
-echo "wall-time ratios of medians:"
-echo "nmgate / lowerbound     = $(ratio "$NM" "$LB")   (target at most 1.50;" \
-  "cpu time: $(ratio "$(median "$TIMES/nmgate-$N" 3)" "$(median "$TIMES/lower-$N" 3)"))"
-if [ -n "$CRASHMAIL" ]; then
-  echo "crashmail / lowerbound  = $(ratio "$CM" "$LB")"
-  echo "nmgate / crashmail      = $(ratio "$NM" "$CM")   (target below 1.00)"
-fi
+for size in "$N" "$BIG_N"; do
+  NM=$(median "$TIMES/nmgate-$size")
+  LB=$(median "$TIMES/lower-$size")
+  echo
+  printf '%-34s %12s %12s\n' "median times, $size messages" "wall ms" "cpu ms"
+  printf '%-34s %12s %12s\n' "nmgate" "$(ms "$NM")" "$(ms "$(median "$TIMES/nmgate-$size" 3)")"
+  printf '%-34s %12s %12s\n' "lowerbound" "$(ms "$LB")" "$(ms "$(median "$TIMES/lower-$size" 3)")"
+  if [ -n "$CRASHMAIL" ]; then
+    CM=$(median "$TIMES/crashmail-$size")
+    printf '%-34s %12s %12s\n' "crashmail SCAN" "$(ms "$CM")" "$(ms "$(median "$TIMES/crashmail-$size" 3)")"
+  else
+    echo "crashmail SCAN                     (skipped: crashmail not installed)"
+  fi
+  R=$(ratio "$NM" "$LB")
+  echo "nmgate / lowerbound     = $R   (target at most 1.00: $(verdict "$R" 1.00);" \
+    "cpu time: $(ratio "$(median "$TIMES/nmgate-$size" 3)" "$(median "$TIMES/lower-$size" 3)"))"
+  if [ -n "$CRASHMAIL" ]; then
+    R=$(ratio "$NM" "$CM")
+    echo "nmgate / crashmail      = $R   (target at most 0.60: $(verdict "$R" 0.60))"
+    echo "crashmail / lowerbound  = $(ratio "$CM" "$LB")"
+  fi
+done
+NM=$(median "$TIMES/nmgate-$N")
+NM_BIG=$(median "$TIMES/nmgate-$BIG_N")
+LB=$(median "$TIMES/lower-$N")
+LB_BIG=$(median "$TIMES/lower-$BIG_N")
+LIMIT=$(awk -v b="$BIG_N" -v n="$N" 'BEGIN { printf "%.2f", 1.05 * b / n }')
+R=$(ratio "$NM_BIG" "$NM")
 echo
 echo "linearity: median at $BIG_N messages / median at $N messages"
-echo "  nmgate      $(ms "$NM_BIG") ms / $(ms "$NM") ms = $(ratio "$NM_BIG" "$NM")   (target at most 3.50)"
+echo "  nmgate      $(ms "$NM_BIG") ms / $(ms "$NM") ms = $R   (target at most $LIMIT: $(verdict "$R" "$LIMIT"))"
 echo "  lowerbound  $(ms "$LB_BIG") ms / $(ms "$LB") ms = $(ratio "$LB_BIG" "$LB")"
 echo
-echo "peak resident memory, MiB (target for nmgate: under 8)"
+echo "peak resident memory, MiB (target for nmgate: at most 4 MiB + 8 bytes a message)"
 printf '%-40s' "folder"
 for prog in $PROGS; do printf ' %10s' "$prog"; done
-echo
+printf ' %10s\n' "target"
 for set in $MEMSETS; do
   case $set in
-    mixed-*) label="${set#mixed-} mixed (200 B - 8 KB)" ;;
-    small-*) label="${set#small-} small (200 B)" ;;
-    large-*) label="${set#large-} large (8 KB)" ;;
-    huge-1) label="1 message of 10 MB" ;;
+    mixed-*) label="${set#mixed-} mixed (200 B - 8 KB)"; count=${set#mixed-} ;;
+    small-*) label="${set#small-} small (200 B)"; count=${set#small-} ;;
+    large-*) label="${set#large-} large (8 KB)"; count=${set#large-} ;;
+    huge-1) label="1 message of 10 MB"; count=1 ;;
   esac
   printf '%-40s' "$label"
   for prog in $PROGS; do printf ' %10s' "$(mib "$(cat "$TIMES/rss-$prog-$set")")"; done
-  echo
+  target=$(awk -v c="$count" 'BEGIN { printf "%.1f", 4 + 8 * c / 1048576 }')
+  printf ' %10s %s\n' "$target" "$(verdict "$(mib "$(cat "$TIMES/rss-nmgate-$set")")" "$target")"
 done

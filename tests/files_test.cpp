@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,8 +182,15 @@ class FailingDisk : public Disk {
   int Unlink(const std::string& p) override { return real_.Unlink(p); }
   int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
   int RenameNoReplace(const std::string& a, const std::string& b) override {
+    if (noReplaceErr) {
+      errno = noReplaceErr;
+      return -1;
+    }
     return real_.RenameNoReplace(a, b);
   }
+  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
+
+  int noReplaceErr = 0;  // the no-replace rename fails with it (0: it works)
   bool Exists(const std::string& p) override { return real_.Exists(p); }
   bool List(const std::string& d, std::vector<DirItem>& out) override {
     return real_.List(d, out);
@@ -221,6 +229,22 @@ TEST_F(FilesTest, AFullDiskIsStatusFourAndLeavesNothingBehind) {
     EXPECT_EQ(Names(), (std::set<std::string>{"src", "old"}));
     EXPECT_EQ(Get("old"), "previous");
   }
+}
+
+// A file system without the no-replace rename: the copy is placed by a
+// hard link, still never over an existing target.
+TEST_F(FilesTest, NoReplaceWithoutTheRenameFlagStillRefusesAnExistingTarget) {
+  Put("src", "new");
+  Put("dst", "old");
+  FailingDisk disk(SIZE_MAX, 0, false);
+  disk.noReplaceErr = EINVAL;
+  SetDisk(&disk);
+  EXPECT_EQ(CopyFile(P("src"), P("dst"), true), CopyStatus::CannotCreate);
+  EXPECT_EQ(CopyFile(P("src"), P("free"), true), CopyStatus::Copied);
+  SetDisk(nullptr);
+  EXPECT_EQ(Get("dst"), "old");
+  EXPECT_EQ(Get("free"), "new");
+  EXPECT_EQ(Names(), (std::set<std::string>{"src", "dst", "free"}));
 }
 
 TEST_F(FilesTest, AnotherWriteFailureIsFatalAndLeavesNothingBehind) {

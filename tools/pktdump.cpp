@@ -1,15 +1,18 @@
 // pktdump: lists a type 2 packet's header and messages in readable form.
-// Usage: pktdump FILE.PKT...   Exit code 0 when every packet reads whole,
-// 1 when one is damaged or cannot be read.
+// Usage: pktdump [--help] [--version] [--] FILE.PKT...   Exit code 0 when
+// every packet reads whole, 1 when one is damaged or cannot be read, 2 for
+// a usage error, 3 when the listing cannot be written.
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
+#include <getopt.h>
 #include <iterator>
 #include <string>
 
 #include "fidonet/bytes.h"
 #include "fidonet/packet.h"
 #include "fidonet/records.h"
+#include "misc/program.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 
@@ -110,16 +113,51 @@ bool Dump(const char* path) {
   }
 }
 
+const char* const UsageText =
+    "Usage: pktdump [OPTION]... FILE.PKT...\n"
+    "Lists the header and the messages of type 2 packets in readable form.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Exit codes: 0 every packet read whole, 1 a packet damaged or unreadable,\n"
+    "2 usage, 3 the listing could not be written.\n";
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "pktdump: %s\n%s", why.c_str(), UsageText);
+  return 2;
+}
+
+// The option that getopt_long stopped at, as it was typed.
+std::string OptionName(char** argv) {
+  std::string arg = argv[optind - 1];
+  if (arg.rfind("--", 0) == 0) return arg.substr(0, arg.find('='));
+  return std::string("-") + static_cast<char>(optopt);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: pktdump FILE.PKT...\n");
-    return 2;
+  static const option longOpts[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
+  opterr = 0;
+  bool help = false, version = false;
+  for (int c; (c = getopt_long(argc, argv, "+hV", longOpts, nullptr)) != -1;) {
+    if (c == 'h') help = true;
+    else if (c == 'V') version = true;
+    else return Usage("unknown option " + OptionName(argv));
   }
+  if (!help && !version && optind >= argc) return Usage("no packet named");
   bool ok = true;
   try {
-    for (int i = 1; i < argc; ++i) ok = Dump(argv[i]) && ok;
+    if (help) ConsoleWrite(UsageText);
+    if (version) ConsoleLine("pktdump (" + PrgName + ") " + Version);
+    if (help || version) {
+      ConsoleFlush();
+      return 0;
+    }
+    for (int i = optind; i < argc; ++i) ok = Dump(argv[i]) && ok;
     ConsoleFlush();
   } catch (const FatalError& e) {
     return 3;  // the listing could not be written

@@ -33,10 +33,25 @@ std::string PacketName() { return PacketName(ClockNow()); }
 std::string MsgDateStamp(const ClockTime& t) {
   static const char* const Status[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  int mo = (t.Month >= 1 && t.Month <= 12) ? t.Month - 1 : 0;
-  return PadRight(Int_to_Str(t.Day), 2, '0') + " " + Status[mo] + " " +
-         PadRight(Int_to_Str(t.Year % 100), 2, '0') + "  " + PadRight(Int_to_Str(t.Hour), 2, '0') +
-         ":" + PadRight(Int_to_Str(t.Minute), 2, '0') + ":" + PadRight(Int_to_Str(t.Second), 2, '0');
+  const int mo = (t.Month >= 1 && t.Month <= 12) ? t.Month - 1 : 0;
+  // Two digits of a field, as the last two of its zero-padded text.
+  auto two = [](char* at, int v) {
+    if (v < 0 || v > 99) {
+      const std::string s = PadRight(Int_to_Str(v), 2, '0');
+      at[0] = s[0], at[1] = s[1];
+      return;
+    }
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  char text[] = "DD Mon YY  HH:MM:SS";
+  two(text, t.Day);
+  text[3] = Status[mo][0], text[4] = Status[mo][1], text[5] = Status[mo][2];
+  two(text + 7, t.Year % 100);
+  two(text + 11, t.Hour);
+  two(text + 14, t.Minute);
+  two(text + 17, t.Second);
+  return std::string(text, 19);
 }
 
 std::string MsgDateStamp() { return MsgDateStamp(ClockNow()); }

@@ -40,9 +40,9 @@ namespace {
 
 // A field's text, at most one byte less than its width, then its NUL.
 void AppendText(std::string& out, const char* field, size_t width) {
-  std::string text = FieldText(field, width);
-  if (text.size() > width - 1) text.resize(width - 1);
-  out += text;
+  const void* nul = std::memchr(field, '\0', width - 1);
+  const size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : width - 1;
+  out.append(field, len);
   out.push_back('\0');
 }
 
@@ -50,9 +50,10 @@ void AppendText(std::string& out, const char* field, size_t width) {
 // with blanks, so that tossers reading a fixed 20-byte field and tossers
 // reading up to the NUL frame the fields after it alike.
 void AppendDate(std::string& out, const char* field, size_t width) {
-  std::string text = FieldText(field, width);
-  text.resize(width - 1, ' ');
-  out += text;
+  const size_t start = out.size();
+  AppendText(out, field, width);
+  out.pop_back();
+  out.resize(start + width - 1, ' ');
   out.push_back('\0');
 }
 
@@ -72,9 +73,7 @@ bool ReadText(const unsigned char* p, size_t len, size_t& at, char* field, size_
 
 }  // namespace
 
-std::string PacketMessage(const PktMessage& m) {
-  std::string out;
-  out.reserve(178);
+void AppendPacketMessage(const PktMessage& m, std::string& out) {
   AppendWord(out, 2);
   AppendWord(out, m.OrigNode);
   AppendWord(out, m.DestNode);
@@ -86,6 +85,12 @@ std::string PacketMessage(const PktMessage& m) {
   AppendText(out, m.Too, sizeof m.Too);
   AppendText(out, m.From, sizeof m.From);
   AppendText(out, m.Subject, sizeof m.Subject);
+}
+
+std::string PacketMessage(const PktMessage& m) {
+  std::string out;
+  out.reserve(178);
+  AppendPacketMessage(m, out);
   return out;
 }
 

@@ -16,6 +16,8 @@ std::string PacketHeader(const PktHeader& h);
 // by one NUL.  The date is always 19 characters: a shorter one is padded
 // with blanks.  37 to 178 bytes.
 std::string PacketMessage(const PktMessage& m);
+// The same, appended to out.
+void AppendPacketMessage(const PktMessage& m, std::string& out);
 
 // Reads a packed message header at p (len bytes available).  On success
 // fills m and sets used to the header's length; false when the bytes do not

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "kit/place.h"
 #include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
@@ -112,8 +113,15 @@ CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile
   if (disk.Sync(out.Fd()) != 0) return DropTemp(out, temp, errno);
   if (disk.Close(out.Release()) != 0) return DropTemp(out, temp, errno);
   in.Close();
-  int r = NoReplace ? disk.RenameNoReplace(temp, TargetFile) : disk.Rename(temp, TargetFile);
-  if (r != 0) {
+  if (NoReplace) {
+    // Placed with a leftover second name: the copy stands, the hidden name
+    // is only a name too many (removed by a later run's tidy-up).
+    Placed p = PlaceFile(temp, TargetFile).Outcome;
+    if (p == Placed::Taken || p == Placed::Failed) {
+      disk.Unlink(temp);
+      return CopyStatus::CannotCreate;
+    }
+  } else if (disk.Rename(temp, TargetFile) != 0) {
     disk.Unlink(temp);
     return CopyStatus::CannotCreate;
   }

@@ -25,7 +25,33 @@ std::string GetPoint(std::string_view A) {
   return std::string(d == std::string_view::npos ? A : A.substr(d + 1));
 }
 
+namespace {
+
+// Appends n in decimal.
+void AppendNumber(std::string& out, long long n) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  const bool negative = n < 0;
+  unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(n)
+                                  : static_cast<unsigned long long>(n);
+  do *--p = static_cast<char>('0' + v % 10);
+  while (v /= 10);
+  if (negative) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
+}
+
+}  // namespace
+
 std::string AddrText(long long zone, long long net, long long node, long long point) {
-  return std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node) + "." +
-         std::to_string(point);
+  std::string out;
+  out.reserve(24);
+  AppendNumber(out, zone);
+  out.push_back(':');
+  AppendNumber(out, net);
+  out.push_back('/');
+  AppendNumber(out, node);
+  out.push_back('.');
+  AppendNumber(out, point);
+  return out;
 }

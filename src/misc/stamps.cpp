@@ -8,10 +8,12 @@ std::string SmallDate(const ClockTime& t) {
 }
 
 std::string FullTime(const ClockTime& t) {
-  auto two = [](int v) { return std::string{char('0' + v / 10 % 10), char('0' + v % 10)}; };
   if (t.Hour < 0 || t.Hour > 99 || t.Minute < 0 || t.Minute > 99 || t.Second < 0 || t.Second > 99)
     return IntStr(t.Hour, 2) + ":" + IntStr(t.Minute, 2) + ":" + IntStr(t.Second, 2);
-  return two(t.Hour) + ":" + two(t.Minute) + ":" + two(t.Second);
+  const char text[8] = {char('0' + t.Hour / 10),   char('0' + t.Hour % 10),   ':',
+                        char('0' + t.Minute / 10), char('0' + t.Minute % 10), ':',
+                        char('0' + t.Second / 10), char('0' + t.Second % 10)};
+  return std::string(text, 8);
 }
 
 std::string SmallDate() { return SmallDate(ClockNow()); }

@@ -51,7 +51,7 @@ void MessagePacker::AppendViaLine() {
 
 void MessagePacker::Pack(StoredMessage& msg, TempPacket& pkt) {
   out_.clear();
-  out_ += PacketMessage(PackedHeader(msg.Header()));
+  AppendPacketMessage(PackedHeader(msg.Header()), out_);
   pkt.BeginMessage();
   TextTrimmer trim;
   std::string_view text = msg.FirstText();

@@ -70,13 +70,14 @@ class RealDisk : public Disk {
 #ifdef SYS_renameat2
     long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
                        1 /* RENAME_NOREPLACE */);
-    if (r == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
+    return r == 0 ? 0 : -1;
+#else
+    errno = ENOSYS;
+    return -1;
 #endif
-    // A file system without the no-replace rename: a hard link refuses an
-    // existing name just the same; the old name is dropped afterwards.
-    if (::link(from.c_str(), to.c_str()) != 0) return -1;
-    return ::unlink(from.c_str());
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return ::link(from.c_str(), to.c_str());
   }
   bool Exists(const std::string& path) override {
     struct stat st;

@@ -43,8 +43,13 @@ class Disk {
   virtual int Unlink(const std::string& path) = 0;
   // Renames, replacing an existing target.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // Renames without replacing an existing target; fails with EEXIST then.
+  // Renames without replacing an existing target; fails with EEXIST then,
+  // and with EINVAL, ENOSYS or EOPNOTSUPP where the file system has no
+  // such rename (kit/place falls back for those).
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // A second name for a file (a hard link); fails with EEXIST when the new
+  // name is taken.
+  virtual int Link(const std::string& from, const std::string& to) = 0;
   // True when a directory entry of that name exists, of any kind.
   virtual bool Exists(const std::string& path) = 0;
   // The entries of a directory; false when it cannot be read.

@@ -10,6 +10,10 @@
  *                         before the operation is done
  *   FAULT_COUNT_FILE=path the number of counted operations is written there
  *                         (decimal) when the process exits normally
+ *   FAULT_NO_LINKS=1      a file system without the no-replace rename and
+ *                         without hard links: under the tree every
+ *                         renameat2 fails with EINVAL and every link with
+ *                         EPERM (before they are counted)
  *
  * Counted: open, openat, read, write, pwrite, close, fsync, fdatasync,
  * ftruncate, unlink, rename, renameat2, link, syscall(SYS_renameat2);
@@ -44,6 +48,7 @@ static size_t rootLen;
 static long faultAt;
 static int faultErrno = EIO;
 static int faultKill;
+static int noLinks;
 static const char* countFile;
 static long counter;
 static unsigned char tracked[MAX_FDS];
@@ -66,6 +71,8 @@ static void Setup(void) {
   if (e && atoi(e) > 0) faultErrno = atoi(e);
   const char* k = getenv("FAULT_KILL");
   faultKill = k && *k == '1';
+  const char* nl = getenv("FAULT_NO_LINKS");
+  noLinks = nl && *nl == '1';
   countFile = getenv("FAULT_COUNT_FILE");
 }
 
@@ -226,9 +233,20 @@ static int TwoPaths(const char* name, const char* from, const char* to) {
   return real(from, to);
 }
 int rename(const char* from, const char* to) { return TwoPaths("rename", from, to); }
-int link(const char* from, const char* to) { return TwoPaths("link", from, to); }
+/* The refusals of a file system without hard links or the no-replace rename. */
+static int Refused(const char* from, const char* to, int err) {
+  if (!(InTree(from) || InTree(to)) || !noLinks) return 0;
+  errno = err;
+  return 1;
+}
+
+int link(const char* from, const char* to) {
+  if (Refused(from, to, EPERM)) return -1;
+  return TwoPaths("link", from, to);
+}
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  if (Refused(from, to, EINVAL)) return -1;
   if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
   int (*real)(int, const char*, int, const char*, unsigned) =
       (int (*)(int, const char*, int, const char*, unsigned))Next("renameat2");
@@ -244,6 +262,7 @@ long syscall(long number, ...) {
   if (number == SYS_renameat2) {
     const char* from = (const char*)a[1];
     const char* to = (const char*)a[3];
+    if (Refused(from, to, EINVAL)) return -1;
     if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
   }
   long (*real)(long, ...) = (long (*)(long, ...))Next("syscall");

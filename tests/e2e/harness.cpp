@@ -150,10 +150,20 @@ void SetEnvironment(const LaunchOptions& opt) {
   }
 }
 
+// faketime keeps a semaphore and a shared memory segment named by its
+// process id, and leaves them behind when it is killed; a later faketime
+// with the same id then refuses to start.  They are removed for that id.
+void ClearFaketimeLeftovers(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  ::unlink(("/dev/shm/sem.faketime_sem_" + id).c_str());
+  ::unlink(("/dev/shm/faketime_shm_" + id).c_str());
+}
+
 // In the child: the environment, the current directory, the program (under
 // faketime when asked).  Never returns.
 [[noreturn]] void StartProgram(const LaunchOptions& opt) {
   ::signal(SIGPIPE, SIG_DFL);
+  if (!opt.FakeTime.empty()) ClearFaketimeLeftovers(::getpid());  // faketime takes this id
   if (::chdir(opt.Cwd.c_str()) != 0) _exit(120);
   SetEnvironment(opt);
   std::vector<std::string> argvS;
@@ -222,6 +232,7 @@ bool AwaitChild(pid_t pid, int terminal, int limitSeconds, std::string& shown, i
     }
   }
   if (pidfd >= 0) ::close(pidfd);
+  if (killed) ClearFaketimeLeftovers(pid);
   return !killed;
 }
 

@@ -115,7 +115,9 @@ step_install() {
   units="/usr/lib/systemd/system/nmgate.service /usr/lib/systemd/system/nmgate.timer"
   if command -v systemd-analyze >/dev/null 2>&1; then
     # Unknown keys and bad values are only warnings to it: any word fails.
-    out=$(systemd-analyze verify $units 2>&1) || fail "systemd-analyze verify fails: $out"
+    # The pages of Documentation= are checked by man -w above; man itself
+    # is not run here (it needs its own user to drop privileges to).
+    out=$(systemd-analyze verify --man=no $units 2>&1) || fail "systemd-analyze verify fails: $out"
     [ -z "$out" ] || fail "systemd-analyze verify warns: $out"
     echo "systemd-analyze verify: both units pass"
   else
