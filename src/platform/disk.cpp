@@ -116,12 +116,6 @@ class RealDisk : public Disk {
     errno = saved;
     return r;
   }
-  int Stat(const std::string& path, struct stat& st) override {
-    return ::stat(path.c_str(), &st);
-  }
-  int Access(const std::string& path, int mode) override {
-    return ::access(path.c_str(), mode);
-  }
 };
 
 RealDisk& Real() {
@@ -132,6 +126,10 @@ RealDisk& Real() {
 Disk* current = nullptr;
 
 }  // namespace
+
+int Disk::Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
+
+int Disk::Access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
 
 Disk& TheDisk() { return current ? *current : Real(); }
 

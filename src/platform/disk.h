@@ -65,10 +65,12 @@ class Disk {
   // Flushes a directory's entries to disk (after a rename into it).
   virtual int SyncDir(const std::string& dir) = 0;
   // What a path names, after following links: 0 and st filled, or -1.
-  virtual int Stat(const std::string& path, struct stat& st) = 0;
+  // A disk that does not replace it asks the system.
+  virtual int Stat(const std::string& path, struct stat& st);
   // Whether this user may use the path as mode asks (R_OK, W_OK, X_OK);
-  // 0 when so, -1 when not.
-  virtual int Access(const std::string& path, int mode) = 0;
+  // 0 when so, -1 when not.  A disk that does not replace it asks the
+  // system.
+  virtual int Access(const std::string& path, int mode);
 };
 
 // The disk in use: the real one unless a test put another in place.
