@@ -12,16 +12,13 @@
 #include "kit/strings.h"
 #include "main/summary.h"
 #include "misc/address.h"
+#include "netmail/reasons.h"
 #include "platform/console.h"
 #include "platform/disk.h"
 
 namespace {
 
 std::string Line(int n) { return "line " + Int_to_Str(n); }
-
-std::string FeedName(const FeedRec& f, int n) {
-  return "feed #" + Int_to_Str(n) + " " + AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
-}
 
 // The number of defined feeds: the first entry that is not defined ends
 // the table.
@@ -36,8 +33,9 @@ void ShowFeed(const Config& cfg, const ConfigNotes& notes, int n) {
   const FeedRec& f = cfg.Feeds[n];
   const FeedLines& l = notes.Feeds[n];
   ConsoleLine();
-  ConsoleLine("Feed #" + Int_to_Str(n) + " " + AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint) +
-              " (block of " + Line(l.Begin) + ")");
+  ConsoleLine("Feed #" + Int_to_Str(n) + " " +
+              AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint) + " (block of " + Line(l.Begin) +
+              ")");
   ConsoleLine("  Using AKA ......: " + AddrText(f.Zone, f.Net, f.Node, f.Point));
   std::string options;
   const std::pair<bool, const char*> flags[] = {{f.Send_Crash, "SEND_CRASH"},
@@ -51,9 +49,9 @@ void ShowFeed(const Config& cfg, const ConfigNotes& notes, int n) {
   ConsoleLine("  FTP outbound ...: " + f.FTPOutPath);
   ConsoleLine("  FTP inbound ....: " +
               (f.FTPInPath.empty() ? cfg.FTPInPath + " (the global one)" : f.FTPInPath));
-  ConsoleLine("  Password .......: " +
-              (f.PktPassword.empty() ? std::string("none")
-                                     : Int_to_Str(f.PktPassword.size()) + " characters"));
+  ConsoleLine("  Password .......: " + (f.PktPassword.empty()
+                                            ? std::string("none")
+                                            : Int_to_Str(f.PktPassword.size()) + " characters"));
   if (f.Rules.empty()) ConsoleLine("  Rules ..........: none; only mail addressed to the feed");
   for (size_t i = 0; i < f.Rules.size(); ++i)
     ConsoleLine("  Rule " + Int_to_Str(static_cast<int64_t>(i + 1)) + " (" + Line(l.RuleLines[i]) +
@@ -100,18 +98,18 @@ void DirWarnings(const Config& cfg, const ConfigNotes& notes, int feeds, Warning
   for (int n = 1; n <= feeds; ++n) {
     const FeedRec& f = cfg.Feeds[n];
     const FeedLines& l = notes.Feeds[n];
-    if (l.FtpIn) dir(l.FtpIn, "FTPIN of " + FeedName(f, n), f.FTPInPath);
-    dir(l.FtpOut, "FTPOUT of " + FeedName(f, n), f.FTPOutPath);
+    if (l.FtpIn) dir(l.FtpIn, "FTPIN of " + FeedLabel(n, cfg.Feeds), f.FTPInPath);
+    dir(l.FtpOut, "FTPOUT of " + FeedLabel(n, cfg.Feeds), f.FTPOutPath);
     for (int m = 1; m < n; ++m) {
       struct stat a, b;
       const FeedRec& g = cfg.Feeds[m];
-      const bool same = (TheDisk().Stat(f.FTPOutPath, a) == 0 &&
-                         TheDisk().Stat(g.FTPOutPath, b) == 0)
-                            ? a.st_dev == b.st_dev && a.st_ino == b.st_ino
-                            : f.FTPOutPath == g.FTPOutPath;
+      const bool same =
+          (TheDisk().Stat(f.FTPOutPath, a) == 0 && TheDisk().Stat(g.FTPOutPath, b) == 0)
+              ? a.st_dev == b.st_dev && a.st_ino == b.st_ino
+              : f.FTPOutPath == g.FTPOutPath;
       if (same)
-        w.Add(l.FtpOut, FeedName(f, n) + " has the FTPOUT of " + FeedName(g, m) + " (" +
-                            Line(notes.Feeds[m].FtpOut) +
+        w.Add(l.FtpOut, FeedLabel(n, cfg.Feeds) + " has the FTPOUT of " + FeedLabel(m, cfg.Feeds) +
+                            " (" + Line(notes.Feeds[m].FtpOut) +
                             "): each would see the other's packets.");
     }
   }
@@ -121,7 +119,7 @@ void FeedWarnings(const Config& cfg, const ConfigNotes& notes, int feeds, Warnin
   for (int n = 1; n <= feeds; ++n) {
     const FeedLines& l = notes.Feeds[n];
     if (l.PasswordWritten > 8)
-      w.Add(l.Password, "the password of " + FeedName(cfg.Feeds[n], n) + " has " +
+      w.Add(l.Password, "the password of " + FeedLabel(n, cfg.Feeds) + " has " +
                             Int_to_Str(static_cast<int64_t>(l.PasswordWritten)) +
                             " characters; a packet holds 8, so it will be cut to the first 8.");
     if (!l.FtpFeed) w.Add(l.Begin, "feed #" + Int_to_Str(n) + " has no FTPFEED line.");
@@ -167,7 +165,8 @@ void RuleWarnings(const Config& cfg, const ConfigNotes& notes, int feeds, Warnin
     for (size_t j = 0; j < f.Rules.size(); ++j) {
       const std::string why = DeadRule(cfg, notes, n, j);
       if (!why.empty())
-        w.Add(notes.Feeds[n].RuleLines[j], RuleText(f.Rules[j]) + " of " + FeedName(f, n) + " " + why);
+        w.Add(notes.Feeds[n].RuleLines[j],
+              RuleText(f.Rules[j]) + " of " + FeedLabel(n, cfg.Feeds) + " " + why);
     }
   }
 }

@@ -95,8 +95,8 @@ void Predict(Walk& w, StoredMessage& msg, const MsgEntry& e) {
   const RouteDecision d = ChooseFeed(m, msg.K(), w.Cfg.Feeds);
   const std::string head = "Msg#" + MsgNumField(Int_to_Str(e.Number)) + " from " +
                            Trim(FieldText(m.WhoFrom, 36)) + " @ " +
-                           AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point) +
-                           " to " + Trim(FieldText(m.WhoTo, 36)) + " @ " +
+                           AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point) + " to " +
+                           Trim(FieldText(m.WhoTo, 36)) + " @ " +
                            AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point) + ": ";
   std::string what;
   if (d.Exported()) {
@@ -122,8 +122,8 @@ int DryRun(const Config& cfg, const RunOptions& opts, const FolderListing& folde
   ConsoleLine();
   ConsoleLine("Dry run: " + Int_to_Str(w.Read) + " messages read; " +
               Int_to_Str(w.Sent + w.Killed) + " would be exported (" + Int_to_Str(w.Sent) +
-              (opts.TestMode ? " left as they are" : " marked sent") + ", " +
-              Int_to_Str(w.Killed) + " killed), " + Int_to_Str(w.Stay) + " stay." +
+              (opts.TestMode ? " left as they are" : " marked sent") + ", " + Int_to_Str(w.Killed) +
+              " killed), " + Int_to_Str(w.Stay) + " stay." +
               (w.Stopped ? " The run would stop with 253." : ""));
   return 0;
 }

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string FeedName(int n, const FeedTable& feeds) {
-  const FeedRec& f = feeds[n];
-  return "feed #" + Int_to_Str(n) + " " + AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
-}
-
 // Rule r of feed n, with its line when the notes have it.
 std::string Rule(int n, int r, const FeedTable& feeds, const ConfigNotes* notes) {
   std::string text = RuleText(feeds[n].Rules[r]);
@@ -22,15 +17,19 @@ std::string Rule(int n, int r, const FeedTable& feeds, const ConfigNotes* notes)
 
 }  // namespace
 
-std::string TakenBy(const RouteDecision& d, const FeedTable& feeds, const ConfigNotes* notes) {
-  if (d.Feed == 0) return "";
-  if (!d.Routed) return FeedName(d.Feed, feeds) + ", addressed to it";
-  return FeedName(d.Feed, feeds) + " by " + Rule(d.Feed, d.Rule, feeds, notes);
+std::string FeedLabel(int n, const FeedTable& feeds) {
+  const FeedRec& f = feeds[n];
+  return "feed #" + Int_to_Str(n) + " " + AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
 }
 
-std::string StayReason(const RouteDecision& d, const FeedTable& feeds,
-                       const ConfigNotes* notes) {
-  const std::string feed = d.Feed ? FeedName(d.Feed, feeds) : "";
+std::string TakenBy(const RouteDecision& d, const FeedTable& feeds, const ConfigNotes* notes) {
+  if (d.Feed == 0) return "";
+  if (!d.Routed) return FeedLabel(d.Feed, feeds) + ", addressed to it";
+  return FeedLabel(d.Feed, feeds) + " by " + Rule(d.Feed, d.Rule, feeds, notes);
+}
+
+std::string StayReason(const RouteDecision& d, const FeedTable& feeds, const ConfigNotes* notes) {
+  const std::string feed = d.Feed ? FeedLabel(d.Feed, feeds) : "";
   switch (d.Why) {
     case Veto::None:
       return "";
@@ -38,7 +37,7 @@ std::string StayReason(const RouteDecision& d, const FeedTable& feeds,
       return "no feed takes the address";
     case Veto::Except:
       return "withheld by " + Rule(d.ExceptFeed, d.ExceptRule, feeds, notes) + " of " +
-             FeedName(d.ExceptFeed, feeds) + ", and no later feed takes it";
+             FeedLabel(d.ExceptFeed, feeds) + ", and no later feed takes it";
     case Veto::Sent:
       return "already sent";
     case Veto::FileRouted:

@@ -8,6 +8,9 @@
 #include "config/notes.h"
 #include "netmail/routing.h"
 
+// "feed #1 2:250/99.0": feed n and its address.
+std::string FeedLabel(int n, const FeedTable& feeds);
+
 // "feed #1 2:250/99.0, addressed to it" or "feed #1 2:250/99.0 by ROUTE-FOR
 // 2:*/*.*"; "" when no feed takes it.  With notes, a rule is followed by
 // its line: "(line 17)".

@@ -37,7 +37,7 @@ struct CheckCase {
   const char* Name;
   std::function<void(const Sandbox&, ConfigParts&)> Edit;  // on the clean configuration
   int Exit;
-  std::vector<std::string> Warnings;  // every warning line, "@" for the sandbox
+  std::vector<std::string> Warnings;   // every warning line, "@" for the sandbox
   std::vector<std::string> Tail = {};  // the last console lines, when they matter
 };
 
@@ -100,22 +100,33 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Check,
     ::testing::Values(
         CheckCase{"Clean", [](const Sandbox&, ConfigParts&) {}, 0, {}},
-        CheckCase{"KeywordTypo", InFeed({"ROUTE_FOR 2:ALL"}), 1,
+        CheckCase{"KeywordTypo",
+                  InFeed({"ROUTE_FOR 2:ALL"}),
+                  1,
                   {"Warning: line 10: \"ROUTE_FOR\" is no keyword; the line is ignored (did you "
                    "mean ROUTE-FOR?)."}},
-        CheckCase{"NoKeywordNearby", Global({"COLOUR blue"}), 1,
+        CheckCase{"NoKeywordNearby",
+                  Global({"COLOUR blue"}),
+                  1,
                   {"Warning: line 7: \"COLOUR\" is no keyword; the line is ignored."}},
-        CheckCase{"FeedKeywordOutsideABlock", Global({"send_crash"}), 1,
+        CheckCase{"FeedKeywordOutsideABlock",
+                  Global({"send_crash"}),
+                  1,
                   {"Warning: line 7: SEND_CRASH outside a BEGIN/END block is ignored."}},
-        CheckCase{"PatternThatCannotBeCompleted", InFeed({"ROUTE-FOR 5 2:251/ALL"}), 1,
+        CheckCase{"PatternThatCannotBeCompleted",
+                  InFeed({"ROUTE-FOR 5 2:251/ALL"}),
+                  1,
                   // The reader's own warning, then the check's with its line.
                   {"Warning: Route pattern \"5\" can't be completed! Ignored.",
                    "Warning: line 10: route pattern \"5\" can't be completed; it is ignored."}},
-        CheckCase{"LongPassword", InFeed({"PASSWORD HubPassword9"}), 1,
+        CheckCase{"LongPassword",
+                  InFeed({"PASSWORD HubPassword9"}),
+                  1,
                   {"Warning: line 10: the password of feed #1 2:250/99.0 has 12 characters; a "
                    "packet holds 8, so it will be cut to the first 8."}},
         CheckCase{"NetDirMissing",
-                  [](const Sandbox& box, ConfigParts& c) { c.NetDir = box.Path("nowhere"); }, 1,
+                  [](const Sandbox& box, ConfigParts& c) { c.NetDir = box.Path("nowhere"); },
+                  1,
                   {"Warning: line 5: NETDIR \"@/nowhere\" is missing."}},
         CheckCase{"FtpOutNotADirectory",
                   [](const Sandbox& box, ConfigParts& c) {
@@ -131,37 +142,55 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   1,
                   {"Warning: line 10: FTPIN of feed #1 2:250/99.0 \"@/gone\" is missing."}},
-        CheckCase{"TwoFeedsOneFtpOut", SecondFeed({}, true), 1,
+        CheckCase{"TwoFeedsOneFtpOut",
+                  SecondFeed({}, true),
+                  1,
                   {"Warning: line 13: feed #2 2:250/88.0 has the FTPOUT of feed #1 2:250/99.0 "
                    "(line 9): each would see the other's packets."}},
-        CheckCase{"RuleCoveredInItsFeed", InFeed({"ROUTE-FOR 2:ALL", "ROUTE-FOR 2:250/ALL"}), 1,
+        CheckCase{"RuleCoveredInItsFeed",
+                  InFeed({"ROUTE-FOR 2:ALL", "ROUTE-FOR 2:250/ALL"}),
+                  1,
                   {"Warning: line 11: ROUTE-FOR 2:250/*.* of feed #1 2:250/99.0 can never match: "
                    "ROUTE-FOR 2:*/*.* (line 10) before it takes every address it does."}},
         CheckCase{"RuleCoveredByAnEarlierFeed",
-                  Both(InFeed({"ROUTE-FOR 2:ALL"}), SecondFeed({"ROUTE-FOR 2:251/ALL"})), 1,
+                  Both(InFeed({"ROUTE-FOR 2:ALL"}), SecondFeed({"ROUTE-FOR 2:251/ALL"})),
+                  1,
                   {"Warning: line 15: ROUTE-FOR 2:251/*.* of feed #2 2:250/88.0 can never match: "
                    "ROUTE-FOR 2:*/*.* (line 10) of feed #1 takes every address it does first."}},
-        CheckCase{"EarlierFeedWithAnExceptLetsItThrough",
-                  Both(InFeed({"ROUTE-FOR 2:ALL EXCEPT 2:251/5"}),
-                       SecondFeed({"ROUTE-FOR 2:251/ALL"})),
-                  0, {}},
-        CheckCase{"ExceptBeforeAnyRouteFor", InFeed({"EXCEPT 2:250/ALL", "ROUTE-FOR 2:ALL"}), 1,
+        CheckCase{
+            "EarlierFeedWithAnExceptLetsItThrough",
+            Both(InFeed({"ROUTE-FOR 2:ALL EXCEPT 2:251/5"}), SecondFeed({"ROUTE-FOR 2:251/ALL"})),
+            0,
+            {}},
+        CheckCase{"ExceptBeforeAnyRouteFor",
+                  InFeed({"EXCEPT 2:250/ALL", "ROUTE-FOR 2:ALL"}),
+                  1,
                   {"Warning: line 10: EXCEPT 2:250/*.* of feed #1 2:250/99.0 can never withhold "
                    "anything: no ROUTE-FOR before it in its feed takes these addresses."}},
-        CheckCase{"EmptyBlockEndsTheTable", Global({"BEGIN", "END"}), 1,
+        CheckCase{"EmptyBlockEndsTheTable",
+                  Global({"BEGIN", "END"}),
+                  1,
                   {"Warning: line 7: this block has no FTPFEED or FTPOUT, so it and every block "
                    "after it are never used."}},
-        CheckCase{"MissingKeywords",
-                  [](const Sandbox&, ConfigParts& c) {
-                    c.Sysop.clear();
-                    c.NetDir.clear();
-                  },
-                  254, {},
-                  {kIncomplete[0], kIncomplete[1], kIncomplete[2], "       Missing: SYSOP, NETDIR"}},
-        CheckCase{"NestedBegin", InFeed({"BEGIN"}), 245, {},
+        CheckCase{
+            "MissingKeywords",
+            [](const Sandbox&, ConfigParts& c) {
+              c.Sysop.clear();
+              c.NetDir.clear();
+            },
+            254,
+            {},
+            {kIncomplete[0], kIncomplete[1], kIncomplete[2], "       Missing: SYSOP, NETDIR"}},
+        CheckCase{"NestedBegin",
+                  InFeed({"BEGIN"}),
+                  245,
+                  {},
                   {"Error: BEGIN out of sequence! Nested BEGINs not allowed!!",
                    "       Line 10: BEGIN, while the block begun on line 7 has no END."}},
-        CheckCase{"EndBeforeBegin", Global({"END"}), 245, {},
+        CheckCase{"EndBeforeBegin",
+                  Global({"END"}),
+                  245,
+                  {},
                   {"Error: END out of sequence! Can't END before BEGIN!!",
                    "       Line 7: END, with no BEGIN before it."}}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -199,13 +228,13 @@ TEST(CheckRun, ADirectoryThisUserMayNotWriteIsNamed) {
   RunResult r = Launch(opt);
   EXPECT_EQ(r.ExitCode, 1) << r.Console << r.Errors;
   std::vector<std::string> want = {
-      At(box, "Warning: line 9: FTPOUT of feed #1 2:250/99.0 \"@/locked\" is not writable by this "
-              "user.")};
+      At(box,
+         "Warning: line 9: FTPOUT of feed #1 2:250/99.0 \"@/locked\" is not writable by this "
+         "user.")};
   if (::geteuid() == 0) {
     // As nobody the rest of the sandbox is not writable either.
     want = At(box, {"Warning: line 5: NETDIR \"@/net\" is not writable by this user.",
-                    "Warning: line 6: FTPIN \"@/in\" is not writable by this user.",
-                    want[0]});
+                    "Warning: line 6: FTPIN \"@/in\" is not writable by this user.", want[0]});
   }
   EXPECT_EQ(WarningLines(r.Console), want) << r.Console;
 }

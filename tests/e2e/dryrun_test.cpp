@@ -27,7 +27,8 @@ struct Prediction {
 std::map<int, Prediction> ParseDryRun(const std::string& console) {
   std::map<int, Prediction> out;
   static const std::regex line(R"(^Msg# *(\d+) from .* @ \S+ to .* @ \S+: (.*)$)");
-  static const std::regex feed(R"(^(exported to|ARCmail notice, files only, for) feed #(\d+) (\S+?),? )");
+  static const std::regex feed(
+      R"(^(exported to|ARCmail notice, files only, for) feed #(\d+) (\S+?),? )");
   for (const std::string& l : ConsoleLines(console)) {
     std::smatch m;
     if (!std::regex_match(l, m, line)) continue;
@@ -101,7 +102,8 @@ void ExpectThePredictionsHold(const Sandbox& box, const std::vector<std::string>
   ASSERT_TRUE(run.ExitCode == 0 || run.ExitCode == 2) << run.Console;
   std::string logText;
   for (const auto& [rel, entry] : TreeSnapshot(box.Path()))
-    if (rel.size() > 4 && rel.substr(rel.size() - 4) == ".log") logText += entry.substr(entry.find(' ', 2) + 1);
+    if (rel.size() > 4 && rel.substr(rel.size() - 4) == ".log")
+      logText += entry.substr(entry.find(' ', 2) + 1);
   const std::vector<std::string> log = LogTexts(logText);
 
   for (const auto& [n, p] : said) {
@@ -133,9 +135,9 @@ void ExpectThePredictionsHold(const Sandbox& box, const std::vector<std::string>
 TEST(DryRun, TheExampleSystem) {
   Sandbox box;
   CopyExample(box.Path("cwd"));
-  ExpectThePredictionsHold(box, {"-P", "."}, "cwd", "cwd/netmail",
-                           {{"2:250/99.0", "cwd/outbound/hub"}, {"2:250/10.0", "cwd/outbound/uplink"}},
-                           12);
+  ExpectThePredictionsHold(
+      box, {"-P", "."}, "cwd", "cwd/netmail",
+      {{"2:250/99.0", "cwd/outbound/hub"}, {"2:250/10.0", "cwd/outbound/uplink"}}, 12);
 }
 
 // A system with three feeds and a message for every reason.
@@ -154,25 +156,25 @@ TEST(DryRun, EveryReasonAMessageStaysOrGoes) {
     const char* Flags;
     const char* Files;  // names under files/, "" for none
   } msgs[] = {
-      {0, 250, 99, 0, 0x0100, "", ""},         // direct
-      {0, 251, 7, 0, 0x0100, "", ""},          // routed
-      {0, 253, 12, 0, 0x0180, "", ""},         // routed, kill-sent
-      {0, 250, 99, 0, 0x0108, "", ""},         // already sent
-      {1, 100, 5, 0, 0x0100, "", ""},          // no feed takes zone 1
-      {0, 250, 5, 0, 0x0100, "", ""},          // withheld by the except of feed 1
-      {0, 250, 99, 0, 0x0100, "LOK", ""},      // locked
-      {0, 250, 88, 0, 0x0102, "", ""},         // crash, feed 3 has no SEND_CRASH
-      {0, 250, 10, 0, 0x0100, "DIR", ""},      // DIR, feed 2 ignores it
-      {0, 250, 99, 0, 0x0100, "IMM", ""},      // IMM without SEND_IMM
-      {0, 251, 9, 0, 0x0110, "", "A.ZIP"},     // a file attach that would need routing
-      {0, 250, 88, 0, 0x0110, "", "GONE.ZIP"}, // its file is missing
-      {0, 250, 10, 0, 0x0110, "KFS", "A.ZIP"}, // copied, then deleted
-      {0, 250, 10, 0, 0x0110, "", "B.ZIP"},    // copied
-      {0, 250, 10, 0, 0x0110, "", "B.ZIP"},    // in the outbound already by then
-      {0, 250, 88, 0, 0x0110, "", "A.ZIP"},    // deleted by then
-      {0, 250, 10, 4, 0x0100, "", ""},         // a point, routed to feed 2
-      {0, 250, 99, 0, 0x0190, "", "C.ZIP"},    // an ARCmail notice
-      {0, 250, 99, 0, 0x0102, "DIR", ""},      // crash and DIR, feed 1 takes both
+      {0, 250, 99, 0, 0x0100, "", ""},          // direct
+      {0, 251, 7, 0, 0x0100, "", ""},           // routed
+      {0, 253, 12, 0, 0x0180, "", ""},          // routed, kill-sent
+      {0, 250, 99, 0, 0x0108, "", ""},          // already sent
+      {1, 100, 5, 0, 0x0100, "", ""},           // no feed takes zone 1
+      {0, 250, 5, 0, 0x0100, "", ""},           // withheld by the except of feed 1
+      {0, 250, 99, 0, 0x0100, "LOK", ""},       // locked
+      {0, 250, 88, 0, 0x0102, "", ""},          // crash, feed 3 has no SEND_CRASH
+      {0, 250, 10, 0, 0x0100, "DIR", ""},       // DIR, feed 2 ignores it
+      {0, 250, 99, 0, 0x0100, "IMM", ""},       // IMM without SEND_IMM
+      {0, 251, 9, 0, 0x0110, "", "A.ZIP"},      // a file attach that would need routing
+      {0, 250, 88, 0, 0x0110, "", "GONE.ZIP"},  // its file is missing
+      {0, 250, 10, 0, 0x0110, "KFS", "A.ZIP"},  // copied, then deleted
+      {0, 250, 10, 0, 0x0110, "", "B.ZIP"},     // copied
+      {0, 250, 10, 0, 0x0110, "", "B.ZIP"},     // in the outbound already by then
+      {0, 250, 88, 0, 0x0110, "", "A.ZIP"},     // deleted by then
+      {0, 250, 10, 4, 0x0100, "", ""},          // a point, routed to feed 2
+      {0, 250, 99, 0, 0x0190, "", "C.ZIP"},     // an ARCmail notice
+      {0, 250, 99, 0, 0x0102, "DIR", ""},       // crash and DIR, feed 1 takes both
   };
   int n = 0;
   for (const M& d : msgs) {
@@ -186,8 +188,9 @@ TEST(DryRun, EveryReasonAMessageStaysOrGoes) {
     m.Attrib = d.Attrib;
     if (*d.Files) m.Subj = box.Path(std::string("files/") + d.Files);
     m.Text = "";
-    if (d.Zone) m.Text += "\001INTL " + std::to_string(d.Zone) + ":" + std::to_string(d.Net) + "/" +
-                          std::to_string(d.Node) + " 2:250/123\r";
+    if (d.Zone)
+      m.Text += "\001INTL " + std::to_string(d.Zone) + ":" + std::to_string(d.Net) + "/" +
+                std::to_string(d.Node) + " 2:250/123\r";
     if (*d.Flags) m.Text += std::string("\001FLAGS ") + d.Flags + "\r";
     if (d.Point) m.Text += "\001TOPT " + std::to_string(d.Point) + "\r";
     m.Text += "Body of message " + std::to_string(n) + ".\r";
@@ -208,7 +211,7 @@ TEST(DryRun, SaysWhyEachMessageStays) {
   struct M {
     uint16_t Net, Node, Attrib;
     const char* Flags;
-  } msgs[] = {{250, 99, 0x0108, ""},  {250, 77, 0x0100, ""},   {251, 5, 0x0100, ""},
+  } msgs[] = {{250, 99, 0x0108, ""},    {250, 77, 0x0100, ""}, {251, 5, 0x0100, ""},
               {250, 99, 0x0100, "LOK"}, {250, 99, 0x0102, ""}, {250, 99, 0x0100, "DIR"},
               {250, 99, 0x0100, "IMM"}, {251, 6, 0x0110, ""},  {250, 99, 0x0110, ""}};
   int n = 0;
@@ -227,19 +230,19 @@ TEST(DryRun, SaysWhyEachMessageStays) {
   for (const std::string& l : ConsoleLines(r.Console))
     if (l.rfind("Msg#", 0) == 0) got.push_back(l.substr(l.find(": ") + 2));
   const std::string feed = "feed #1 2:250/99.0";
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "stays: already sent",
-                     "stays: no feed takes the address",
-                     "stays: withheld by EXCEPT 2:251/5.0 of " + feed + ", and no later feed takes it",
-                     "stays: LOK: locked",
-                     "stays: CRASH, and " + feed + " has no SEND_CRASH",
-                     "stays: DIR, and " + feed + " has IGNORE_DIR",
-                     "stays: IMM, and " + feed + " has no SEND_IMM",
-                     "stays: a file attach that would need routing (" + feed +
-                         " by ROUTE-FOR 2:251/*.*)",
-                     "stays: attached file /nowhere/X.ZIP is missing; the message is for " +
-                         feed + ", addressed to it",
-                 }));
+  EXPECT_EQ(
+      got, (std::vector<std::string>{
+               "stays: already sent",
+               "stays: no feed takes the address",
+               "stays: withheld by EXCEPT 2:251/5.0 of " + feed + ", and no later feed takes it",
+               "stays: LOK: locked",
+               "stays: CRASH, and " + feed + " has no SEND_CRASH",
+               "stays: DIR, and " + feed + " has IGNORE_DIR",
+               "stays: IMM, and " + feed + " has no SEND_IMM",
+               "stays: a file attach that would need routing (" + feed + " by ROUTE-FOR 2:251/*.*)",
+               "stays: attached file /nowhere/X.ZIP is missing; the message is for " + feed +
+                   ", addressed to it",
+           }));
   EXPECT_EQ(ConsoleLines(r.Console).back(),
             "Dry run: 9 messages read; 0 would be exported (0 marked sent, 0 killed), 9 stay.");
 }

@@ -39,7 +39,8 @@ inline std::map<std::string, std::string> TreeSnapshot(const std::string& root) 
 // dir, which exists.
 inline void CopyExample(const std::string& dir) {
   namespace fs = std::filesystem;
-  fs::copy(NMGATE_EXAMPLE_DIR, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(NMGATE_EXAMPLE_DIR, dir,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::remove(dir + "/demo.sh");
 }
 
