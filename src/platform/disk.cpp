@@ -118,9 +118,12 @@ class RealDisk : public Disk {
   }
 };
 
+// Never destroyed: files held open in other static objects (the log) are
+// closed through it while the program exits, after function statics are
+// gone.
 RealDisk& Real() {
-  static RealDisk disk;
-  return disk;
+  static RealDisk* disk = new RealDisk;
+  return *disk;
 }
 
 Disk* current = nullptr;
