@@ -9,6 +9,7 @@
 
 #include "config/readconfig.h"
 #include "config/routes.h"
+#include "kit/files.h"
 #include "kit/strings.h"
 #include "main/summary.h"
 #include "misc/address.h"
@@ -58,15 +59,6 @@ void ShowFeed(const Config& cfg, const ConfigNotes& notes, int n) {
                 "): " + RuleText(f.Rules[i]));
 }
 
-// Why a directory will not serve a run, "" when it will.
-std::string DirProblem(const std::string& path) {
-  struct stat st;
-  if (path.empty() || TheDisk().Stat(path, st) != 0) return "missing";
-  if (!S_ISDIR(st.st_mode)) return "not a directory";
-  if (TheDisk().Access(path, W_OK) != 0) return "not writable by this user";
-  return "";
-}
-
 // The warnings, gathered in file order where they have one.
 struct Warnings {
   std::vector<std::string> Lines;
@@ -90,7 +82,7 @@ void WordWarnings(const ConfigNotes& notes, Warnings& w) {
 
 void DirWarnings(const Config& cfg, const ConfigNotes& notes, int feeds, Warnings& w) {
   auto dir = [&w](int line, const std::string& what, const std::string& path) {
-    const std::string problem = DirProblem(path);
+    const std::string problem = DirectoryProblem(path);
     if (!problem.empty()) w.Add(line, what + " \"" + path + "\" is " + problem + ".");
   };
   dir(notes.NetDirLine, "NETDIR", cfg.NetPath);

@@ -119,6 +119,15 @@ int DryRun(const Config& cfg, const RunOptions& opts, const FolderListing& folde
     Predict(w, msg, e);
     if (w.Stopped) break;
   }
+  // The packets are placed after the scan: an outbound directory that
+  // cannot take them fails the run when the messages are marked already.
+  for (int n : w.PacketFeeds) {
+    const std::string problem = DirectoryProblem(cfg.Feeds[n].FTPOutPath);
+    if (!problem.empty())
+      ConsoleLine("? A run would end with 255 after marking these messages: FTPOUT \"" +
+                  cfg.Feeds[n].FTPOutPath + "\" of " + FeedLabel(n, cfg.Feeds) + " is " + problem +
+                  ".");
+  }
   ConsoleLine();
   ConsoleLine("Dry run: " + Int_to_Str(w.Read) + " messages read; " +
               Int_to_Str(w.Sent + w.Killed) + " would be exported (" + Int_to_Str(w.Sent) +

@@ -247,4 +247,23 @@ TEST(DryRun, SaysWhyEachMessageStays) {
             "Dry run: 9 messages read; 0 would be exported (0 marked sent, 0 killed), 9 stay.");
 }
 
+TEST(DryRun, AnOutboundThatCannotTakeThePacketIsNamed) {
+  Sandbox box;
+  box.MakeDir("in");
+  ConfigParts cfg = DefaultConfig(box);
+  cfg.FtpIn = box.Path("in");
+  cfg.Feeds[0].FtpOut = box.Path("gone");
+  box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
+  box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+  RunResult dry = box.Run({"-P" + box.Path("cfg"), "--dry-run"});
+  EXPECT_EQ(dry.ExitCode, 0);
+  EXPECT_TRUE(Contains(dry.Console, At(box, "? A run would end with 255 after marking these "
+                                            "messages: FTPOUT \"@/gone\" of feed #1 2:250/99.0 "
+                                            "is missing.")))
+      << dry.Console;
+  EXPECT_FALSE(box.Exists("cfg/gate.log"));
+  // And so it does.
+  EXPECT_EQ(RunGate(box).ExitCode, 255);
+}
+
 }  // namespace
