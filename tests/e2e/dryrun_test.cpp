@@ -266,4 +266,29 @@ TEST(DryRun, AnOutboundThatCannotTakeThePacketIsNamed) {
   EXPECT_EQ(RunGate(box).ExitCode, 255);
 }
 
+TEST(DryRun, ALeftoverTemporaryPacketStopsItWhereItStopsTheRun) {
+  Sandbox box;
+  box.MakeDir("in");
+  ConfigParts cfg = DefaultConfig(box);
+  cfg.FtpIn = box.Path("in");
+  box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
+  StoredMsg elsewhere;  // no feed takes it: read before the stop
+  elsewhere.Dest_Net = 1;
+  box.Write("net/1.MSG", MsgBytes(elsewhere));
+  box.Write("net/2.MSG", MsgBytes(StoredMsg{}));
+  box.Write("net/3.MSG", MsgBytes(StoredMsg{}));
+  box.Write("cwd/00206Y.02R", "left from an earlier run");
+  RunResult dry = box.Run({"-P" + box.Path("cfg"), "--dry-run"});
+  EXPECT_EQ(dry.ExitCode, 0);
+  std::vector<std::string> got;
+  for (const std::string& l : ConsoleLines(dry.Console))
+    if (l.rfind("Msg#", 0) == 0) got.push_back(l.substr(l.find(": ") + 2));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "stays: no feed takes the address",
+                     "a run stops here with 253: an old temporary packet 00206Y.02R is in the "
+                     "current directory; move it first"}));
+  EXPECT_TRUE(Contains(dry.Console, "The run would stop with 253."));
+  EXPECT_EQ(RunGate(box).ExitCode, 253);
+}
+
 }  // namespace
