@@ -90,9 +90,15 @@ void Append(std::string_view bytes) {
 void ConsoleFlush() {
   std::string& out = Pending();
   if (out.empty()) return;
-  std::string data;
-  data.swap(out);
-  WriteAll(STDOUT_FILENO, data.data(), data.size());
+  // The pending bytes go whether or not the write succeeds; the buffer
+  // keeps its room for the next lines.
+  try {
+    WriteAll(STDOUT_FILENO, out.data(), out.size());
+  } catch (const FatalError&) {
+    out.clear();
+    throw;
+  }
+  out.clear();
 }
 
 // A terminal shows every line at once; a file or pipe gets it in blocks.
