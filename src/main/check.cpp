@@ -2,7 +2,6 @@
 #include "main/check.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -59,7 +58,7 @@ void ShowFeed(const Config& cfg, const ConfigNotes& notes, int n) {
                 "): " + RuleText(f.Rules[i]));
 }
 
-// The warnings, gathered in file order where they have one.
+// The warnings, gathered kind by kind, each with its line where it has one.
 struct Warnings {
   std::vector<std::string> Lines;
   void Add(int line, const std::string& text) {
