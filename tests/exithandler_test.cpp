@@ -4,6 +4,7 @@
 
 #include "scratch_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +228,37 @@ TEST_F(MyExitTest, WithoutALogTheSecondFailureEndsItWithoutAReport) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/NMGATE.ERR"));
+}
+
+// A report that cannot be written: the run ends with the code of that
+// failure, except that a failure whose code would be 0 or 2 (here "file not
+// found", the report's directory is missing) ends it with 102, never with a
+// code that callers read as success or as "nothing to do".
+TEST_F(MyExitTest, AFailedReportNeverEndsWithTwo) {
+  int code;
+  {
+    ConsoleCapture quiet;
+    code = MyExit(FatalError{5, 0x0101}, dir_ + "/missing/");
+  }
+  EXPECT_EQ(code, 102);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
+}
+
+// A log that cannot be written is named on the console with the reason,
+// and the report still goes to NMGATE.ERR.
+TEST_F(MyExitTest, ALogThatCannotBeWrittenIsNamedAndTheReportStillGoesOut) {
+  LogFile = dir_ + "/nodir/NMGATE.LOG";
+  {
+    ConsoleCapture cap;
+    EXPECT_EQ(MyExit(FatalError{2, 0x1234, ENOENT}, reportDir_), 89);
+    if (ConsoleCapture::Plain()) {
+      EXPECT_EQ(cap.Take(), "\x07 Fatal System Error\x07\n  Log file " + LogFile +
+                                " cannot be written: No such file or directory\n");
+    }
+  }
+  std::vector<std::string> lines = ReportLines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "Error code:        2");
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ class ReadOnlyDisk : public Disk {
     return real_.List(d, out);
   }
   int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+  ssize_t PRead(int fd, void* b, size_t n, off_t at) override { return real_.PRead(fd, b, n, at); }
 
  private:
   Disk& real_;

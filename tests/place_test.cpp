@@ -51,6 +51,7 @@ class RefusingDisk : public Disk {
     return real_.List(d, out);
   }
   int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+  ssize_t PRead(int fd, void* b, size_t n, off_t at) override { return real_.PRead(fd, b, n, at); }
 
  private:
   static bool Refuse(int err) {

@@ -351,8 +351,10 @@ TEST_F(ReadConfigTest, FeedTableEdges) {
          EXPECT_EQ(C.Feeds[2].PktPassword, "");
          EXPECT_TRUE(C.Feeds[1].NoKFS);
        }},
-      {"every keyword alone",
-       "SYSOP\nNODE\nLOGFILE\nNETDIR\nFTPIN\nBEGIN\nFTPFEED\nFTPOUT\nPASSWORD\nROUTE-FOR\n"
+      // FTPOUT keeps a value ("/", which the trailing-separator rule empties):
+      // a feed block without one is refused.
+      {"every keyword alone but FTPOUT",
+       "SYSOP\nNODE\nLOGFILE\nNETDIR\nFTPIN\nBEGIN\nFTPFEED\nFTPOUT /\nPASSWORD\nROUTE-FOR\n"
        "EXCEPT\nNOKFS\nEND\n",
        [] {
          EXPECT_EQ(C.SysopName, "");
@@ -418,6 +420,9 @@ TEST_F(ReadConfigTest, StopsWithItsExitCode) {
       {"feed net below 0", Config("", "FTPFEED 2:-250/99.0\n"), 254},
       {"USING node above 32767", Config("", "FTPFEED 2:250/99.0 USING 2:250/32768.0\n"), 254},
       {"USE_AKA zone below 0", Config("", "FTPFEED 2:250/99.0 USE_AKA -2:250/1.0\n"), 254},
+      {"a block without FTPOUT", complete + "BEGIN\nFTPFEED 2:250/98.0\nEND\n", 254},
+      {"an empty FTPOUT", complete + "BEGIN\nFTPFEED 2:250/98.0\nFTPOUT\nEND\n", 254},
+      {"FTPOUT before FTPFEED", complete + "BEGIN\nFTPOUT /o\nFTPFEED 2:250/98.0\nEND\n", 0},
   };
   for (const std::string& item : required) {
     std::string text;

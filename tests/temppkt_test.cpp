@@ -5,12 +5,16 @@
 
 #include "scratch_dir.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "fidonet/packet.h"
 #include "fidonet/records.h"
@@ -173,6 +177,64 @@ TEST_F(TempPktTest, AnEmptyPacketIsDiscarded) {
   pkt.Discard();
   EXPECT_FALSE(pkt.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+// The name appears only with the whole header behind it: a name that is
+// taken is never written to, and the hidden name the header was written
+// under does not stay.
+TEST_F(TempPktTest, ATakenNameIsNeverWrittenAndNoHiddenNameStays) {
+  const std::string name = Path("00206Y.02R");
+  WriteAll(name, "theirs");
+  TempPacket pkt;
+  EXPECT_FALSE(pkt.Create(name, Feed("")));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(pkt.IsOpen());
+  EXPECT_EQ(ReadAll(name), "theirs");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"00206Y.02R", "TEST.LOG"}));
+}
+
+// A message whose reading failed half-way leaves nothing of itself.
+TEST_F(TempPktTest, AMessageDroppedHalfWayLeavesNothingOfItself) {
+  const std::string name = Path("00206Y.02R");
+  TempPacket pkt;
+  ASSERT_TRUE(pkt.Create(name, Feed("")));
+  const std::string header = ReadAll(name);
+  pkt.BeginMessage();
+  pkt.Write("whole");
+  pkt.EndMessage();
+  pkt.BeginMessage();
+  pkt.Write("half of a");
+  pkt.DropBegun();
+  EXPECT_EQ(ReadAll(name), header + "whole");
+  EXPECT_EQ(pkt.Messages(), 1);
+  pkt.Finish();
+  EXPECT_EQ(ReadAll(name), header + "whole" + std::string(2, '\0'));
+}
+
+// The packet is the file the run created, not whatever its name leads to
+// later: writes go through the descriptor kept for the run, and a name that
+// leads elsewhere at the end is left alone while the packet is placed from
+// its own file.
+TEST_F(TempPktTest, AFilePutUnderItsNameIsNeitherWrittenNorPlaced) {
+  const std::string name = Path("00206Y.02R");
+  TempPacket pkt;
+  ASSERT_TRUE(pkt.Create(name, Feed("")));
+  const std::string header = ReadAll(name);
+  ASSERT_EQ(std::rename(name.c_str(), Path("moved").c_str()), 0);
+  WriteAll(Path("victim"), "victim");
+  std::filesystem::create_symlink(Path("victim"), name);
+  pkt.BeginMessage();
+  pkt.Write("message");
+  pkt.EndMessage();
+  pkt.Finish();
+  EXPECT_EQ(pkt.Place(Path("OUT.PKT")), PlaceStatus::Placed);
+  EXPECT_EQ(ReadAll(Path("OUT.PKT")), header + "message" + std::string(2, '\0'));
+  EXPECT_EQ(ReadAll(Path("victim")), "victim");
+  EXPECT_TRUE(std::filesystem::is_symlink(name));
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ struct Reader {
   int Feed = 1;          // the feed block being read or next
   bool InBlock = false;  // between BEGIN and END
   int Line = 0;          // the number of the line being read
+  std::string FeedLine;  // the block's FTPFEED line, "" before it
+  bool OutGiven = false; // the block has an FTPOUT with a value
   // The table entry that feed keywords fill, and the lines it came from.
   FeedRec& Current() { return Cfg.Feeds[Feed <= MAXFEEDS ? Feed : MAXFEEDS]; }
   FeedLines& Lines() { return Notes.Feeds[Feed <= MAXFEEDS ? Feed : MAXFEEDS]; }
@@ -112,6 +114,14 @@ void Begin(Reader& r, const std::string& line) {
   r.Lines() = FeedLines{};
   r.Lines().Begin = r.Line;
   r.InBlock = true;
+  r.FeedLine.clear();
+  r.OutGiven = false;
+}
+
+// A feed with no outbound directory would write its packets and files
+// into "/": the block is refused.
+void CheckBlockOut(const Reader& r) {
+  if (!r.FeedLine.empty() && !r.OutGiven) Refuse("Feed block without FTPOUT", r.FeedLine);
 }
 
 void End(Reader& r, const std::string&) {
@@ -120,6 +130,7 @@ void End(Reader& r, const std::string&) {
     ConsoleLine("       Line " + Int_to_Str(r.Line) + ": END, with no BEGIN before it.");
     Terminate(245);
   }
+  CheckBlockOut(r);
   r.Lines().End = r.Line;
   r.InBlock = false;
   ++r.Feed;
@@ -174,6 +185,7 @@ void FtpFeed(Reader& r, const std::string& line) {
   f.Defined = true;
   r.Items.FTPFeed = true;
   r.Lines().FtpFeed = r.Line;
+  r.FeedLine = line;
 }
 
 void Password(Reader& r, const std::string& line) {
@@ -186,6 +198,7 @@ void Password(Reader& r, const std::string& line) {
 void FtpOut(Reader& r, const std::string& line) {
   FeedRec& f = r.Current();
   f.FTPOutPath = TrimPath(Value(line, 2)).substr(0, 242);
+  if (!Value(line, 2).empty()) r.OutGiven = true;
   f.Defined = true;
   r.Items.FTPOut = true;
   r.Lines().FtpOut = r.Line;
@@ -285,7 +298,10 @@ Config ReadConfigText(std::string_view text, const std::string& shownPath, Confi
     ++r.Line;
     ApplyLine(r, CleanLine(std::string(raw)));
   }
-  if (r.InBlock) n.OpenBlock = r.Lines().Begin;
+  if (r.InBlock) {
+    CheckBlockOut(r);  // a block the file never ends
+    n.OpenBlock = r.Lines().Begin;
+  }
   n.Missing = MissingKeywords(r.Items);
   if (!n.Missing.empty()) {
     ConsoleLine();

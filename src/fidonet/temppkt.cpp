@@ -6,6 +6,7 @@
 
 #include "fidonet/packet.h"
 #include "kit/files.h"
+#include "kit/place.h"
 #include "misc/program.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
@@ -39,21 +40,50 @@ PktHeader FillPacketHeader(const PacketEnds& feed, int year, int month, int day,
   return h;
 }
 
-bool TempPacket::Create(const std::string& name, const PacketEnds& feed) {
+namespace {
+
+// 1 when the name still leads to the open file, 0 when it leads elsewhere
+// or nowhere, -1 (errno set) when that cannot be told.
+int NameHolds(int fd, const std::string& name) {
+  Disk& disk = TheDisk();
+  FileKey mine, named;
+  if (disk.KeyOf(fd, mine) != 0) return -1;
+  if (disk.KeyOf(name, named) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+  return mine == named ? 1 : 0;
+}
+
+}  // namespace
+
+bool TempPacket::Create(const std::string& name, const PacketEnds& feed,
+                        const PlainRenameCheck& plainRenameOk) {
   const ClockTime now = ClockNow();
-  // O_EXCL: a file that appeared since the leftover check is never
-  // overwritten.  The descriptor is kept for the run.
-  FileHandle f = TryOpen(name, O_WRONLY | O_CREAT | O_EXCL | O_APPEND);
+  Disk& disk = TheDisk();
+  // O_EXCL under a hidden name: nothing that exists is ever written to.
+  // The descriptor is kept for the run.
+  std::string hidden;
+  FileHandle f(CreateTempBeside(name, hidden));
   if (!f.IsOpen()) return false;
   const std::string header = PacketHeader(
       FillPacketHeader(feed, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
   try {
-    f.Write(header);
+    f.WriteAt(header, 0);
+    f.Sync();
   } catch (const FatalError&) {
-    TheDisk().Close(f.Release());
-    TheDisk().Unlink(name);
+    disk.Close(f.Release());
+    disk.Unlink(hidden);
     throw;
   }
+  // The whole header stands before the name appears; a name taken since
+  // the leftover check is never replaced.  A hidden second name that could
+  // not be removed goes with a later run.
+  const PlaceResult placed = PlaceFile(hidden, name, plainRenameOk);
+  if (placed.Outcome == Placed::Taken || placed.Outcome == Placed::Failed) {
+    disk.Close(f.Release());
+    disk.Unlink(hidden);
+    errno = placed.Error ? placed.Error : EEXIST;
+    return false;
+  }
+  plainRenameOk_ = plainRenameOk;
   file_ = std::move(f);
   name_ = name;
   len_ = static_cast<int64_t>(header.size());
@@ -65,17 +95,31 @@ bool TempPacket::Create(const std::string& name, const PacketEnds& feed) {
 
 void TempPacket::CutBack() { TheDisk().Truncate(file_.Fd(), len_); }
 
+void TempPacket::Append(std::string_view bytes) {
+  try {
+    file_.WriteAt(bytes, len_);
+  } catch (const FatalError&) {
+    CutBack();
+    throw;
+  }
+  len_ += static_cast<int64_t>(bytes.size());
+}
+
 void TempPacket::BeginMessage() { msgStart_ = len_; }
 
 void TempPacket::Write(std::string_view bytes) {
   try {
-    file_.Write(bytes);
+    Append(bytes);
   } catch (const FatalError&) {
     len_ = msgStart_;
     CutBack();
     throw;
   }
-  len_ += static_cast<int64_t>(bytes.size());
+}
+
+void TempPacket::DropBegun() {
+  len_ = msgStart_;
+  CutBack();
 }
 
 void TempPacket::EndMessage() {
@@ -92,41 +136,55 @@ void TempPacket::TakeBackLast() {
 }
 
 void TempPacket::Finish() {
-  // The terminator goes to the packet under its name: a packet that has
-  // gone from the current directory is a fatal error here.
-  file_.Close();
-  file_ = OpenOrFail(name_, O_WRONLY | O_APPEND);
-  try {
-    file_.Write(std::string_view("\0\0", 2));
-  } catch (const FatalError&) {
-    CutBack();
-    throw;
-  }
-  len_ += 2;
+  Append(std::string_view("\0\0", 2));
   file_.Sync();
-  file_.Close();
+}
+
+PlaceStatus TempPacket::CopyOut(const std::string& target, bool named) {
+  Disk& disk = TheDisk();
+  CopyStatus status = CopyOpenFile(file_.Fd(), target, plainRenameOk_);
+  if (status == CopyStatus::CannotCreate && disk.Exists(target)) return PlaceStatus::Taken;
+  if (status == CopyStatus::DiskFull) return PlaceStatus::DiskFull;
+  if (status != CopyStatus::Copied) return PlaceStatus::CannotCreate;
+  PlaceStatus result = PlaceStatus::Placed;
+  // A name that cannot be examined or removed may still hold this packet.
+  const int same = named ? NameHolds(file_.Fd(), name_) : 0;
+  if (same < 0 || (same == 1 && disk.Unlink(name_) != 0)) result = PlaceStatus::PlacedTwice;
+  disk.Close(file_.Release());  // flushed already; the packet stands placed
+  return result;
 }
 
 PlaceStatus TempPacket::Place(const std::string& target) {
   Disk& disk = TheDisk();
+  const int same = NameHolds(file_.Fd(), name_);
+  if (same < 0) FatalErrno(errno, IoKind::Read);
+  // The name holds another file now: this run's packet goes out from its
+  // descriptor, and what stands under the name is not touched.
+  if (same == 0) return CopyOut(target, false);
   // Same file system: one rename that refuses an existing name, so a crash
-  // at any moment leaves the packet in exactly one place.
-  if (disk.RenameNoReplace(name_, target) == 0) {
-    disk.SyncDir(DirectoryOf(target));
-    return PlaceStatus::Placed;
+  // at any moment leaves the packet in exactly one place (where the file
+  // system lacks that rename: a hard link, then a checked plain rename).
+  const PlaceResult placed = PlaceFile(name_, target, plainRenameOk_);
+  switch (placed.Outcome) {
+    case Placed::Done:
+    case Placed::Leftover:
+      disk.SyncDir(DirectoryOf(target));
+      disk.Close(file_.Release());
+      return placed.Outcome == Placed::Done ? PlaceStatus::Placed : PlaceStatus::PlacedTwice;
+    case Placed::Taken:
+      return PlaceStatus::Taken;
+    case Placed::Failed:
+      break;
   }
-  if (errno == EEXIST) return PlaceStatus::Taken;
-  if (errno != EXDEV)
-    return errno == ENOENT && !disk.Exists(name_) ? PlaceStatus::CannotRead
-                                                  : PlaceStatus::CannotCreate;
-  // Across file systems: an atomic copy, then the temporary packet goes.
-  CopyStatus status = CopyFile(name_, target, true);
-  if (status == CopyStatus::CannotCreate && disk.Exists(target)) return PlaceStatus::Taken;
-  if (status == CopyStatus::Copied) EraseOrFail(name_);
-  return static_cast<PlaceStatus>(status);
+  if (placed.Error == EXDEV) return CopyOut(target, true);  // across file systems
+  return placed.Error == ENOENT && !disk.Exists(name_) ? PlaceStatus::CannotRead
+                                                       : PlaceStatus::CannotCreate;
 }
 
 void TempPacket::Discard() {
+  // Only the name that still holds this packet is deleted.
+  const int same = NameHolds(file_.Fd(), name_);
+  if (same < 0) FatalErrno(errno, IoKind::Read);
   file_.Close();
-  EraseOrFail(name_);
+  if (same == 1) EraseOrFail(name_);
 }

@@ -1,13 +1,16 @@
-// A feed's temporary packet for the run: created in the current directory
-// with its header, one whole packed message appended at a time, the last
-// message taken back out when it is held back, terminated and placed in
-// the outbound directory.  It never holds part of a message.
+// A feed's temporary packet for the run: made with its whole header under
+// a hidden name and then given its own name, kept open for the run, one
+// whole packed message appended at a time through that one descriptor, the
+// last message taken back out when it is held back, terminated and placed
+// in the outbound directory.  It never holds part of a message, and it is
+// never reopened by name: what is placed is the file this run wrote.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fidonet/records.h"
+#include "kit/files.h"
 #include "platform/file.h"
 
 // What a packet header needs of a feed: this system's AKA towards it, the
@@ -24,7 +27,9 @@ PktHeader FillPacketHeader(const PacketEnds& feed, int year, int month, int day,
 
 // How placing a finished packet ended.
 enum class PlaceStatus {
-  Placed = 0,      // the packet stands under its outbound name
+  Placed = 0,       // the packet stands under its outbound name
+  PlacedTwice = 10, // ... and its temporary name could not be removed: a
+                    // second name of the placed packet, to delete, never to move
   CannotRead = 2,  // the temporary packet is gone
   CannotCreate = 3,
   DiskFull = 4,
@@ -35,9 +40,14 @@ enum class PlaceStatus {
 class TempPacket {
  public:
   // Creates the file, which must be new, holding just the 58-byte header
-  // for the feed at the clock now; false (errno set) when it cannot be
-  // created.  A header that cannot be written whole leaves no file.
-  bool Create(const std::string& name, const PacketEnds& feed);
+  // for the feed at the clock now: written and flushed under a hidden name
+  // beside it, then given the name without replacing anything, so the name
+  // never holds less than the header.  False (errno set) when it cannot be
+  // created; a header that cannot be written whole leaves no file.
+  // plainRenameOk is asked before a checked plain rename, here and when
+  // the packet is placed (see kit/files).
+  bool Create(const std::string& name, const PacketEnds& feed,
+              const PlainRenameCheck& plainRenameOk = {});
 
   bool IsOpen() const { return file_.IsOpen(); }
   const std::string& Name() const { return name_; }
@@ -51,15 +61,20 @@ class TempPacket {
   void Write(std::string_view bytes);
   // The message begun is whole.
   void EndMessage();
+  // Cuts the packet back to where the message begun started (its reading
+  // failed half-way); a failure here is left unreported, the first stands.
+  void DropBegun();
   // Takes the last whole message out again (a message held back).
   void TakeBackLast();
 
-  // Appends the two-zero terminator, flushes the packet to disk and closes
-  // it; a failed write cuts the terminator back.
+  // Appends the two-zero terminator and flushes the packet to disk; a
+  // failed write cuts the terminator back.
   void Finish();
   // Moves the finished packet to target without ever replacing a file
-  // there: across file systems as an atomic copy, then the temporary
-  // packet goes.
+  // there, and closes it: across file systems as an atomic copy, then the
+  // temporary packet goes.  When its name no longer holds this file (a
+  // link or another file put in its place), the file is copied from its
+  // descriptor and the name is left alone.
   PlaceStatus Place(const std::string& target);
   // Closes and deletes a packet that holds no message.
   void Discard();
@@ -67,9 +82,15 @@ class TempPacket {
  private:
   // Cuts the file back to len_ after a failed write.
   void CutBack();
+  // Writes bytes at the packet's end; a failed write cuts them back.
+  void Append(std::string_view bytes);
+  // Places the file by copying it from its descriptor, then removes its
+  // name when that still is this file.
+  PlaceStatus CopyOut(const std::string& target, bool named);
 
   FileHandle file_;
   std::string name_;
+  PlainRenameCheck plainRenameOk_;
   int64_t len_ = 0;        // bytes in the packet
   int64_t msgStart_ = 0;   // where the message begun starts
   int64_t lastAt_ = -1;    // where the last whole message starts

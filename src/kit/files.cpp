@@ -12,11 +12,32 @@
 #include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
+#include "platform/process.h"
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TempBeside(const std::string& path, unsigned attempt) {
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return dir + ".nmgate-" + std::to_string(OwnProcessId()) + "-" + std::to_string(attempt) +
+         ".tmp";
+}
+
+int TempOwner(const std::string& name) {
+  const std::string head = ".nmgate-", tail = ".tmp";
+  if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return 0;
+  const std::string mid = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const size_t dash = mid.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == mid.size()) return 0;
+  for (size_t i = 0; i < mid.size(); ++i)
+    if (i != dash && (mid[i] < '0' || mid[i] > '9')) return 0;
+  return std::stoi(mid.substr(0, dash));
 }
 
 bool Exist(const std::string& Filename) {
@@ -39,28 +60,18 @@ size_t NameStart(std::string_view Full) {
   return start;
 }
 
-// A temporary name beside a target: hidden and ending in ".tmp", so that no
-// FTP client takes it for a packet or an attached file.
-std::string TempBeside(const std::string& target, unsigned attempt) {
-  size_t slash = target.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  return dir + ".nmgate-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-}
+}  // namespace
 
-// Creates a fresh temporary file beside the target.  It must be new and no
-// link, so that nothing planted in the outbound directory under that name
-// can redirect the write to another file.
-int CreateTempBeside(const std::string& target, std::string& temp) {
+// It must be new and no link, so that nothing planted under that name can
+// redirect the write to another file.
+int CreateTempBeside(const std::string& path, std::string& temp) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    temp = TempBeside(target, attempt);
-    int fd = TheDisk().Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    temp = TempBeside(path, attempt);
+    int fd = TheDisk().Open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
-
-
-}  // namespace
 
 namespace {
 
@@ -74,13 +85,17 @@ CopyStatus DropTemp(FileHandle& out, const std::string& temp, int err, CallSite 
   FatalErrno(err, IoKind::Write, where);
 }
 
-// Copies every byte of in to out; the errno of a failed write, 0 when all
-// went.  A failed read is fatal after the temporary copy is removed.
-int CopyBytes(FileHandle& in, FileHandle& out, const std::string& temp) {
+// Copies every byte of in to out, read on from the file position or, with
+// fromStart, read at offsets from the first byte; the errno of a failed
+// write, 0 when all went.  A failed read is fatal after the temporary copy
+// is removed.
+int CopyBytes(int in, FileHandle& out, const std::string& temp, bool fromStart) {
   Disk& disk = TheDisk();
   char block[65536];
+  off_t at = 0;
   for (;;) {
-    ssize_t got = disk.Read(in.Fd(), block, sizeof block);
+    ssize_t got = fromStart ? disk.PRead(in, block, sizeof block, at)
+                            : disk.Read(in, block, sizeof block);
     if (got < 0) {
       int err = errno;
       disk.Close(out.Release());
@@ -88,6 +103,7 @@ int CopyBytes(FileHandle& in, FileHandle& out, const std::string& temp) {
       FatalErrno(err, IoKind::Read);
     }
     if (got == 0) return 0;
+    at += got;
     for (size_t done = 0; done < static_cast<size_t>(got);) {
       ssize_t put = disk.Write(out.Fd(), block + done, static_cast<size_t>(got) - done);
       if (put <= 0) return put == 0 ? ENOSPC : errno;
@@ -96,29 +112,21 @@ int CopyBytes(FileHandle& in, FileHandle& out, const std::string& temp) {
   }
 }
 
-}  // namespace
-
-CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
-                    bool NoReplace) {
-  if (SourceFile == TargetFile) return CopyStatus::SameName;
-  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
-  if (!in.IsOpen()) return CopyStatus::CannotRead;
+// Writes the bytes of in to a fresh hidden copy beside the target, flushes
+// it and gives it the target's name.
+CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool NoReplace,
+                    const PlainRenameCheck& plainRenameOk) {
   Disk& disk = TheDisk();
-  int regular = disk.IsRegular(in.Fd());
-  if (regular < 0) FatalErrno(errno, IoKind::Read);
-  if (regular == 0) return CopyStatus::CannotRead;
-
   std::string temp;
   FileHandle out(CreateTempBeside(TargetFile, temp));
   if (!out.IsOpen()) return CopyStatus::CannotCreate;
-  if (int err = CopyBytes(in, out, temp)) return DropTemp(out, temp, err);
+  if (int err = CopyBytes(in, out, temp, fromStart)) return DropTemp(out, temp, err);
   if (disk.Sync(out.Fd()) != 0) return DropTemp(out, temp, errno);
   if (disk.Close(out.Release()) != 0) return DropTemp(out, temp, errno);
-  in.Close();
   if (NoReplace) {
     // Placed with a leftover second name: the copy stands, the hidden name
     // is only a name too many (removed by a later run's tidy-up).
-    Placed p = PlaceFile(temp, TargetFile).Outcome;
+    Placed p = PlaceFile(temp, TargetFile, plainRenameOk).Outcome;
     if (p == Placed::Taken || p == Placed::Failed) {
       disk.Unlink(temp);
       return CopyStatus::CannotCreate;
@@ -129,6 +137,26 @@ CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile
   }
   disk.SyncDir(DirectoryOf(TargetFile));  // best effort: the file is in place already
   return CopyStatus::Copied;
+}
+
+}  // namespace
+
+CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
+                    bool NoReplace, const PlainRenameCheck& plainRenameOk) {
+  if (SourceFile == TargetFile) return CopyStatus::SameName;
+  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
+  if (!in.IsOpen()) return CopyStatus::CannotRead;
+  int regular = TheDisk().IsRegular(in.Fd());
+  if (regular < 0) FatalErrno(errno, IoKind::Read);
+  if (regular == 0) return CopyStatus::CannotRead;
+  CopyStatus status = CopyInto(in.Fd(), false, TargetFile, NoReplace, plainRenameOk);
+  in.Close();
+  return status;
+}
+
+CopyStatus CopyOpenFile(int fd, const std::string& TargetFile,
+                        const PlainRenameCheck& plainRenameOk) {
+  return CopyInto(fd, true, TargetFile, true, plainRenameOk);
 }
 
 int32_t File_Size(const std::string& Filename) {

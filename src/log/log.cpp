@@ -70,9 +70,11 @@ struct HeldLog {
   FileKey Key;       // which file it is
 };
 
+// Never destroyed: at the process's end the disk it would close the log
+// through may be gone already, and the kernel closes the descriptor.
 HeldLog& Held() {
-  static HeldLog held;
-  return held;
+  static HeldLog* held = new HeldLog;
+  return *held;
 }
 
 // The open log for LogFile: opened on first use, and again (created when

@@ -11,6 +11,7 @@
 #include "main/cmdline.h"
 #include "main/finalise.h"
 #include "main/routequery.h"
+#include "main/runstart.h"
 #include "main/summary.h"
 #include "misc/program.h"
 #include "netmail/dryrun.h"
@@ -36,8 +37,11 @@ std::string ProgramDirectory(const std::string& ownPath) {
 
 namespace {
 
-// Makes sure the log file exists; a new log starts with an empty line.
+// Makes sure the log file exists; a new log starts with an empty line.  The
+// log is named first, so that a log that cannot be created is named in the
+// fatal-error report.
 void SetUpLog(const std::string& name) {
+  LogFile = name;
   FileHandle log = TryOpen(name, O_WRONLY | O_APPEND);
   if (!log.IsOpen()) {
     StatusMsg(" Creating system log");
@@ -45,7 +49,6 @@ void SetUpLog(const std::string& name) {
     log.Write("\r\n");
   }
   log.Close();
-  LogFile = name;
 }
 
 }  // namespace
@@ -69,15 +72,25 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   if (opts.Mode == RunMode::DryRun) return DryRun(cfg, opts, FindHighMsg(cfg.NetPath));
 
   SetUpLog(cfg.LogFName);
-  const FolderListing folder = FindHighMsg(cfg.NetPath);
   Outlog('E', ' ', "");
   Outlog('F', 'B', "");
+  if (int err = FolderError(cfg.NetPath)) RefuseFolder(cfg.NetPath, err);
+  // From here to the end of the run no other run works on this folder or
+  // in this directory: the listing, the leftover check, the packets and
+  // their placing are this run's alone.  (Taken after the log is set up,
+  // so that a run that finds the lock held can say so there.)
+  DirLock lock;
+  HoldRunLock(lock, cfg);
+  const PlainRenameCheck locked = [&lock] { return lock.Holds(); };
+  TidyStaleCopies(cfg);
+  const FolderListing folder = FindHighMsg(cfg.NetPath);
+  if (folder.Error) RefuseFolder(cfg.NetPath, folder.Error);
   SettingsSummary(cfg, opts);
   MessageCount(folder);
 
   PacketTable packets;
   ScanResult scan;
-  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets);
+  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets, locked);
   if (scan.DidSomething) return FinalisePackets(cfg, packets);
   DropEmptyPackets(packets);
   ConsoleLine();

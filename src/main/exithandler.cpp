@@ -1,6 +1,8 @@
 // Fatal-error report.
 #include "main/exithandler.h"
 
+#include <cstring>
+
 #include "kit/date.h"
 #include "log/log.h"
 #include "misc/program.h"
@@ -77,12 +79,34 @@ std::string LocationText(uint32_t location) {
          HexVal(static_cast<uint8_t>(ofs >> 8)) + HexVal(static_cast<uint8_t>(ofs & 0xFF));
 }
 
+namespace {
+
+// The exit code of a failure inside the handler: never 0 or 2, which
+// callers read as success and as "nothing to do".
+int HandlerCode(int code) { return code == 0 || code == 2 ? 102 : code; }
+
+// The log line of the fatal stop.  A log that cannot be written is named
+// on the console with the system's reason, and the report still goes out.
+void LogFatalLine() {
+  if (LogFile.empty()) Fatal(102);  // no log set up yet: nothing to report to
+  try {
+    Outlog('F', '!', "Unrecoverable error: Please review NMGATE.ERR");
+  } catch (const FatalError& failed) {
+    const std::string reason =
+        failed.Errno ? std::string(std::strerror(failed.Errno)) : ErrorMessage(failed.Code);
+    ConsoleLine("  Log file " + LogFile + " cannot be written: " + reason);
+    ConsoleFlush();
+  }
+}
+
+}  // namespace
+
 int MyExit(const FatalError& e, const std::string& reportDir) {
   try {
     ConsoleWrite("\x07 Fatal System Error\x07");
     ConsoleLine();
     ConsoleFlush();
-    Outlog('F', '!', "Unrecoverable error: Please review NMGATE.ERR");
+    LogFatalLine();
     std::string report;
     auto line = [&](const std::string& s) { report += s + "\r\n"; };
     line(std::string(52, '-'));
@@ -93,7 +117,7 @@ int MyExit(const FatalError& e, const std::string& reportDir) {
     line("Error location:    " + LocationText(e.Location));
     AppendToFile(reportDir + ErrorLogFN, report, true);
   } catch (const FatalError& second) {
-    return second.Code;
+    return HandlerCode(second.Code);
   } catch (const std::exception&) {
     return 203;
   }

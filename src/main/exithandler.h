@@ -13,6 +13,10 @@ std::string ErrorType(int code);
 std::string LocationText(uint32_t location);
 
 // Reports a fatal error and gives the exit code: 89, or the code of a
-// failure inside the handler itself (then no report is written).  The
-// report goes to NMGATE.ERR in reportDir ("" or ending in "/").
+// failure inside the handler itself (then no report is written; 102 where
+// that code would be 0 or 2).  A log that cannot be written is named on
+// the console with the reason and the report still goes out; before any
+// log is set up (while the configuration is read) the run ends with 102
+// and no report.  The report goes to NMGATE.ERR in reportDir ("" or
+// ending in "/").
 int MyExit(const FatalError& e, const std::string& reportDir);

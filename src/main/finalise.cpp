@@ -26,6 +26,16 @@ void LeftInPlace(const TempPacket& pkt, const std::string& OutPktFN) {
   ConsoleLine("Mail processing complete.");
 }
 
+// The lines of a packet placed whose temporary name could not be removed:
+// that name is a second name of the placed packet, never a packet to move.
+void PlacedTwice(const TempPacket& pkt, const std::string& OutPktFN) {
+  const std::string q = "\"";
+  Outlog('F', '?', "Temp packet " + q + pkt.Name() + q + " is placed but could not be removed!");
+  Outlog('F', ' ', "  It is " + OutPktFN + ": delete it, do not move it.");
+  ConsoleLine("? Temp packet " + q + pkt.Name() + q + " is placed but could not be removed!");
+  ConsoleLine("  It is " + OutPktFN + ": delete it, do not move it.");
+}
+
 }  // namespace
 
 int FinalisePackets(const Config& cfg, PacketTable& packets) {
@@ -43,13 +53,14 @@ int FinalisePackets(const Config& cfg, PacketTable& packets) {
       while (Exist(OutPktFN));
       status = pkt.Place(OutPktFN);
     } while (status == PlaceStatus::Taken);
-    if (status != PlaceStatus::Placed) {
+    if (status != PlaceStatus::Placed && status != PlaceStatus::PlacedTwice) {
       LeftInPlace(pkt, OutPktFN);
       return 255;
     }
     const std::string size = Int_to_Str(File_Size(OutPktFN));
     Outlog('F', '*', "  Outbound Packet: " + OutPktFN + "; " + size + "b");
     ConsoleLine("*      Outbound Packet: " + OutPktFN + "; " + size + "b");
+    if (status == PlaceStatus::PlacedTwice) PlacedTwice(pkt, OutPktFN);
   }
   ConsoleLine();
   return 0;

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   try {
     ConsoleFlush();
   } catch (const FatalError& e) {
-    return e.Code;
+    return e.Code == 0 || e.Code == 2 ? 102 : e.Code;  // never read as success
   }
   return code;
 }

@@ -112,12 +112,13 @@ void ConfusedFlags() {
 }
 
 // Copies one file with its lines.
-CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std::string& msgNum) {
+CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std::string& msgNum,
+                       const PlainRenameCheck& plainRenameOk) {
   std::string target;
   CopyStatus status;
   switch (WouldCopy(SendFile, f, target)) {
     case FileRefusal::None:
-      status = CopyFile(SendFile, target, true);
+      status = CopyFile(SendFile, target, true, plainRenameOk);
       break;
     case FileRefusal::NoBaseName:
       status = CopyStatus::CannotCreate;
@@ -150,14 +151,14 @@ CopyStatus CopyOneFile(const std::string& SendFile, const FeedRec& f, const std:
 }  // namespace
 
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
-                       const std::string& msgNum) {
+                       const std::string& msgNum, const PlainRenameCheck& plainRenameOk) {
   const std::vector<std::string> files = AttachedFiles(m);
   const int NumFiles = static_cast<int>(files.size());
   Outlog('F', '*', "         Total files attached: " + Int_to_Str(NumFiles));
   ConsoleLine("*         Total files attached: " + Int_to_Str(NumFiles));
   CopyStatus result = CopyStatus::Copied;
   for (const std::string& SendFile : files) {
-    CopyStatus status = CopyOneFile(SendFile, feed, msgNum);
+    CopyStatus status = CopyOneFile(SendFile, feed, msgNum, plainRenameOk);
     if (status != CopyStatus::Copied) {
       result = status;
       continue;

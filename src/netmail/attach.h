@@ -39,4 +39,4 @@ std::vector<std::string> AttachedFiles(const NetMsg& m);
 // went, otherwise the status of the last file that failed (the message is
 // then held back).
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
-                       const std::string& msgNum);
+                       const std::string& msgNum, const PlainRenameCheck& plainRenameOk = {});

@@ -27,7 +27,7 @@ void Killed(const std::string& head, const std::string& names, const RouteDecisi
 }  // namespace
 
 void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision& route,
-             const FeedRec& feed, bool testMode) {
+             const FeedRec& feed, bool testMode, bool& marked) {
   const NetMsg& m = msg.Header();
   const std::string source = AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point);
   const std::string dest = AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point);
@@ -35,16 +35,20 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
       "From: " + FieldText(m.WhoFrom, 36) + Arrow + "To: " + FieldText(m.WhoTo, 36);
   if (m.Attrib & _KillSent) {
     msg.Close();
-    if (!testMode)
+    if (!testMode) {
       EraseOrFail(msg.Path());
-    else
+      marked = true;
+    } else {
       ConsoleLine("Test Mode Active!");
+    }
     Killed("Message #" + MsgNumField(msgNum) + " " + source + Arrow + dest + " : KILLED", names,
            route, feed);
     return;
   }
   if (!testMode) {
     msg.MarkSent();
+    marked = true;
+    msg.Close();
   } else {
     msg.Close();
     ConsoleLine("Test Mode Active!");

@@ -1,6 +1,7 @@
 // The dry run.
 #include "netmail/dryrun.h"
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -115,6 +116,9 @@ int DryRun(const Config& cfg, const RunOptions& opts, const FolderListing& folde
   Walk w{cfg, opts, {}, {}, {}};
   StoredMessage msg;
   ConsoleLine("Dry run: what a run would do with each message; nothing is written.");
+  if (folder.Error)
+    ConsoleLine("? A run would stop with 254: the netmail folder \"" + cfg.NetPath +
+                "\" cannot be read (" + std::strerror(folder.Error) + ").");
   for (const MsgEntry& e : folder.Messages) {
     Predict(w, msg, e);
     if (w.Stopped) break;

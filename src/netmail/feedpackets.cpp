@@ -6,7 +6,8 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 
-TempPacket& FeedPacket(PacketTable& packets, int n, const FeedRec& f) {
+TempPacket& FeedPacket(PacketTable& packets, int n, const FeedRec& f,
+                       const PlainRenameCheck& plainRenameOk) {
   TempPacket& pkt = packets[n];
   if (pkt.IsOpen()) return pkt;
   if (Exist(f.TmpPktFN)) {
@@ -18,7 +19,7 @@ TempPacket& FeedPacket(PacketTable& packets, int n, const FeedRec& f) {
   }
   const PacketEnds ends{f.Zone,    f.Net,    f.Node,    f.Point,      f.FTPZone,
                         f.FTPNet, f.FTPNode, f.FTPPoint, f.PktPassword};
-  if (!pkt.Create(f.TmpPktFN, ends)) {
+  if (!pkt.Create(f.TmpPktFN, ends, plainRenameOk)) {
     ConsoleLine("Error: Unable to create/build temporary packet!");
     Terminate(253);
   }

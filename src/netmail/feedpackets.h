@@ -14,7 +14,8 @@ using PacketTable = std::array<TempPacket, MAXFEEDS + 1>;
 // Feed n's open packet, created with its header when it has none yet.  A
 // leftover under its name, or a packet that cannot be created, ends the
 // run with exit code 253 and its lines.
-TempPacket& FeedPacket(PacketTable& packets, int n, const FeedRec& feed);
+TempPacket& FeedPacket(PacketTable& packets, int n, const FeedRec& feed,
+                       const PlainRenameCheck& plainRenameOk = {});
 
 // Deletes the temporary packets of this run that hold no message (every
 // message packed for the feed was held back and taken out again), so that

@@ -2,6 +2,7 @@
 #include "netmail/folder.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "kit/strings.h"
 #include "misc/text.h"
@@ -30,10 +31,12 @@ int64_t MessageNumber(const std::string& name, bool& leadingZero) {
   return n;
 }
 
+std::string FolderPath(const std::string& netPath) { return netPath.empty() ? "/" : netPath; }
+
 FolderListing FindHighMsg(const std::string& netPath) {
   FolderListing f;
   f.LowMsg = INT32_MAX;
-  TheDisk().Walk(netPath.empty() ? "/" : netPath, [&f](const DirItem& item) {
+  const bool read = TheDisk().Walk(FolderPath(netPath), [&f](const DirItem& item) {
     if (item.IsDir) return;
     bool leadingZero;
     int64_t n = MessageNumber(item.Name, leadingZero);
@@ -49,6 +52,7 @@ FolderListing FindHighMsg(const std::string& netPath) {
       if (item.Name[item.Name.size() - 3 + i] >= 'a') lower |= static_cast<uint8_t>(1 << i);
     f.Messages.push_back(MsgEntry{num, lower});
   });
+  if (!read) f.Error = errno ? errno : EIO;
   if (f.ActiveMsgs == 0) f.LowMsg = 0;
   std::sort(f.Messages.begin(), f.Messages.end(), [](const MsgEntry& a, const MsgEntry& b) {
     return a.Number != b.Number ? a.Number < b.Number : a.Case < b.Case;

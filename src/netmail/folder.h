@@ -22,11 +22,16 @@ struct FolderListing {
   // In ascending number order; names with leading zeros are counted but not
   // read, so they are not here.
   std::vector<MsgEntry> Messages;
+  int Error = 0;  // the errno when the folder could not be read, else 0
 };
 
 // The message number of a directory entry name "N.MSG" (any case), or -1
 // when the name is no message name.  Sets leadingZero for "0012.MSG".
 int64_t MessageNumber(const std::string& name, bool& leadingZero);
 
-// Lists the netmail folder netPath.  An unreadable folder holds no messages.
+// The directory that a netmail path names ("" is the root).
+std::string FolderPath(const std::string& netPath);
+
+// Lists the netmail folder netPath.  An unreadable folder holds no messages
+// and sets Error.
 FolderListing FindHighMsg(const std::string& netPath);

@@ -53,7 +53,6 @@ std::string_view StoredMessage::NextText() {
 void StoredMessage::MarkSent() {
   hdr_.Attrib |= _Sent;
   file_.WriteAt(EncodeNetMsg(hdr_), 0);
-  file_.Close();
 }
 
 std::string MsgNumField(const std::string& num) {

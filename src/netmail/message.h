@@ -39,8 +39,8 @@ class StoredMessage {
   // Reads the next chunk of the text.
   std::string_view NextText();
 
-  // Rewrites the header with the sent bit through the open file, then
-  // closes it.
+  // Rewrites the header with the sent bit through the open file; the mark
+  // stands once this returns, and the caller closes the file.
   void MarkSent();
   void Close() { file_.Close(); }
 

@@ -10,6 +10,7 @@
 #include "misc/program.h"
 #include "misc/text.h"
 #include "netmail/texttrim.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -62,13 +63,18 @@ void MessagePacker::Pack(StoredMessage& msg, TempPacket& pkt) {
   // goes in pieces of that size, which keeps memory small; a kill between
   // two pieces leaves its beginning at the packet's end, while the stored
   // message itself stays unmarked in the folder.
-  while (msg.MoreText()) {
-    if (out_.size() >= WholeAppend) {
-      pkt.Write(out_);
-      out_.clear();
+  try {
+    while (msg.MoreText()) {
+      if (out_.size() >= WholeAppend) {
+        pkt.Write(out_);
+        out_.clear();
+      }
+      text = msg.NextText();
+      trim.Feed(text.data(), text.size(), out_);
     }
-    text = msg.NextText();
-    trim.Feed(text.data(), text.size(), out_);
+  } catch (const FatalError&) {
+    pkt.DropBegun();  // a read that failed half-way leaves no part behind
+    throw;
   }
   trim.Finish();
   AppendViaLine();

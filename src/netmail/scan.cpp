@@ -13,6 +13,7 @@
 #include "netmail/reasons.h"
 #include "netmail/routing.h"
 #include "platform/console.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Scan {
   const Config& Cfg;
   const RunOptions& Opts;
   PacketTable& Packets;
+  const PlainRenameCheck& PlainRenameOk;  // the run's lock, for checked plain renames
   StoredMessage Msg;
   MessagePacker Packer;
   ScanResult Result;
@@ -57,6 +59,15 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
     DebugLine(o, ' ', "       Message stays: " + StayReason(route, feeds) + ".");
 }
 
+// Takes the last message out of the packet on the way out of a fatal
+// error; a failure here leaves the first error to be reported.
+void TakeBackQuietly(TempPacket& pkt) {
+  try {
+    pkt.TakeBackLast();
+  } catch (const FatalError&) {
+  }
+}
+
 // One message down the road.
 void HandleMessage(Scan& s, const MsgEntry& e) {
   const std::string msgNum = Int_to_Str(e.Number);
@@ -71,21 +82,29 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
   const FeedRec& feed = s.Cfg.Feeds[route.Feed];
   TempPacket* pkt = nullptr;
   if (!IsArcmailNotice(msg.Header())) {
-    pkt = &FeedPacket(s.Packets, route.Feed, feed);
+    pkt = &FeedPacket(s.Packets, route.Feed, feed, s.PlainRenameOk);
     s.Packer.Pack(msg, *pkt);
   }
-  CopyStatus copied = CopyStatus::Copied;
-  if (msg.Header().Attrib & _File)
-    copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum);
-  if (copied != CopyStatus::Copied) {
-    // Held back until its files can go with it: it stays unsent in the
-    // folder, so it leaves the packet again and goes with a later run, once.
-    msg.Close();
-    if (pkt) pkt->TakeBackLast();
-    ++s.Result.HeldBack;
-    return;
+  // From here to the mark the message lies packed but unmarked: a fatal
+  // error takes it back out of the packet, so it is sent once, later.
+  bool marked = false;
+  try {
+    CopyStatus copied = CopyStatus::Copied;
+    if (msg.Header().Attrib & _File)
+      copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum, s.PlainRenameOk);
+    if (copied != CopyStatus::Copied) {
+      // Held back until its files can go with it: it stays unsent in the
+      // folder, so it leaves the packet again and goes with a later run, once.
+      msg.Close();
+      if (pkt) pkt->TakeBackLast();
+      ++s.Result.HeldBack;
+      return;
+    }
+    Dispose(msg, msgNum, route, feed, s.Opts.TestMode, marked);
+  } catch (const FatalError&) {
+    if (pkt && !marked) TakeBackQuietly(*pkt);
+    throw;
   }
-  Dispose(msg, msgNum, route, feed, s.Opts.TestMode);
   s.Result.DidSomething = true;
   ++s.Result.Exported;
 }
@@ -93,8 +112,8 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
 }  // namespace
 
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
-                       PacketTable& packets) {
-  Scan s{cfg, opts, packets, StoredMessage(), MessagePacker(cfg), ScanResult()};
+                       PacketTable& packets, const PlainRenameCheck& plainRenameOk) {
+  Scan s{cfg, opts, packets, plainRenameOk, StoredMessage(), MessagePacker(cfg), ScanResult()};
   for (const MsgEntry& e : folder.Messages) HandleMessage(s, e);
   return s.Result;
 }

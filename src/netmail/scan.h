@@ -18,4 +18,4 @@ struct ScanResult {
 
 // Walks the listed messages; the feeds' packets are made in packets.
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
-                       PacketTable& packets);
+                       PacketTable& packets, const PlainRenameCheck& plainRenameOk = {});

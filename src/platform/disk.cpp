@@ -116,6 +116,12 @@ class RealDisk : public Disk {
     errno = saved;
     return r;
   }
+  ssize_t PRead(int fd, void* buf, size_t len, off_t at) override {
+    ssize_t n;
+    do n = ::pread(fd, buf, len, at);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
 };
 
 // Never destroyed: files held open in other static objects (the log) are

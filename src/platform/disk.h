@@ -64,6 +64,8 @@ class Disk {
   }
   // Flushes a directory's entries to disk (after a rename into it).
   virtual int SyncDir(const std::string& dir) = 0;
+  // Reads at an offset, leaving the file position alone.
+  virtual ssize_t PRead(int fd, void* buf, size_t len, off_t at) = 0;
   // What a path names, after following links: 0 and st filled, or -1.
   // A disk that does not replace it asks the system.
   virtual int Stat(const std::string& path, struct stat& st);

@@ -43,5 +43,5 @@ int ErrnoCode(int err, IoKind kind) {
 }
 
 void FatalErrno(int err, IoKind kind, CallSite where) {
-  throw FatalError{ErrnoCode(err, kind), SiteNumber(where)};
+  throw FatalError{ErrnoCode(err, kind), SiteNumber(where), err};
 }

@@ -13,6 +13,7 @@ struct RunStop {
 struct FatalError {
   int Code;
   uint32_t Location;
+  int Errno = 0;  // the system's error number behind it, 0 when none
 };
 
 // The place in the program that raises a fatal error: the file and line of

@@ -485,6 +485,11 @@ TEST_P(AttachSubject, NamesLandFlatInTheOutboundDirectory) {
   // the packet: placed there, or left in the current directory for a
   // held-back message.
   std::map<std::string, std::string> treeAfter = Tree(g.box);
+  // The run's lock files in the folders it locked hold nothing.
+  for (auto it = treeAfter.begin(); it != treeAfter.end();)
+    it = it->first.size() >= 13 && it->first.compare(it->first.size() - 13, 13, "/.nmgate.lock") == 0
+             ? treeAfter.erase(it)
+             : std::next(it);
   std::vector<std::string> added, changed;
   for (const auto& [rel, kind] : treeAfter) {
     auto old = treeBefore.find(rel);

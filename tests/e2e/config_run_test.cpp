@@ -94,6 +94,36 @@ TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
        {"Error: Address part out of range (0..32767): \"FTPFEED 2:250/99.0 USING "
         "2:250/123.99999\""}},
       {"51 feed blocks", cfg(feeds(51)), 254, {"Error: More than 50 feed blocks: \"BEGIN\""}},
+      // A feed without an outbound directory would write into "/".
+      {"second feed without FTPOUT",
+       cfg([](ConfigParts& c) {
+         FeedCfg f;
+         f.FtpFeed = "2:250/98.0";
+         c.Feeds.push_back(f);
+       }),
+       254,
+       {"Error: Feed block without FTPOUT: \"FTPFEED 2:250/98.0\""}},
+      {"misspelt FTP-OUT",
+       cfg([](ConfigParts& c) {
+         FeedCfg f;
+         f.FtpFeed = "2:250/97.0";
+         f.Extra = {"FTP-OUT @/out"};
+         c.Feeds.insert(c.Feeds.begin(), f);
+       }),
+       254,
+       {"Error: Feed block without FTPOUT: \"FTPFEED 2:250/97.0\""}},
+      {"empty FTPOUT",
+       raw("SYSOP A B\r\nADDRESS 2:250/123.0\r\nLOGFILE @/cfg/gate.log\r\nNETDIR @/net\r\n"
+           "FTPIN /in\r\nBEGIN\r\nFTPFEED 2:250/99.0\r\nFTPOUT @/out\r\nEND\r\n"
+           "BEGIN\r\nFTPFEED 2:250/96.0 USING 2:250/124.0\r\nFTPOUT   \r\nEND\r\n"),
+       254,
+       {"Error: Feed block without FTPOUT: \"FTPFEED 2:250/96.0 USING 2:250/124.0\""}},
+      {"unended block without FTPOUT",
+       raw("SYSOP A B\r\nADDRESS 2:250/123.0\r\nLOGFILE @/cfg/gate.log\r\nNETDIR @/net\r\n"
+           "FTPIN /in\r\nBEGIN\r\nFTPFEED 2:250/99.0\r\nFTPOUT @/out\r\nEND\r\n"
+           "BEGIN\r\nFTPFEED 2:250/95.0\r\n"),
+       254,
+       {"Error: Feed block without FTPOUT: \"FTPFEED 2:250/95.0\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

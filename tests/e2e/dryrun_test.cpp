@@ -291,4 +291,21 @@ TEST(DryRun, ALeftoverTemporaryPacketStopsItWhereItStopsTheRun) {
   EXPECT_EQ(RunGate(box).ExitCode, 253);
 }
 
+TEST(DryRun, AFolderThatCannotBeReadIsNamed) {
+  Sandbox box;
+  box.MakeDir("in");
+  ConfigParts cfg = DefaultConfig(box);
+  cfg.FtpIn = box.Path("in");
+  cfg.NetDir = box.Path("nowhere");
+  box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
+  RunResult dry = box.Run({"-P" + box.Path("cfg"), "--dry-run"});
+  EXPECT_EQ(dry.ExitCode, 0);
+  EXPECT_TRUE(Contains(dry.Console, At(box, "? A run would stop with 254: the netmail folder "
+                                            "\"@/nowhere\" cannot be read (No such file or "
+                                            "directory).")))
+      << dry.Console;
+  EXPECT_FALSE(box.Exists("cfg/gate.log"));
+  EXPECT_EQ(RunGate(box).ExitCode, 254);
+}
+
 }  // namespace

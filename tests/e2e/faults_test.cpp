@@ -25,12 +25,13 @@
 //
 // Recovery after a crash, as an operator does it: a temporary packet left in
 // the current directory is moved into its feed's outbound directory under a
-// free *.PKT name; one without its two-byte terminator gets it appended first,
-// and an empty one (the run died between creating it and writing its header)
-// holds nothing and is deleted.  When the outbound directory lies on another
-// file system, a crash between the placed copy and the deletion of the
-// temporary packet leaves both; a temporary packet byte-identical to a packet
-// in its outbound directory is that packet, and the operator deletes it.
+// free *.PKT name; one without its two-byte terminator gets it appended
+// first.  A temporary packet always holds its whole header.  A crash between
+// placing a packet (a copy to another disk, or a hard link where the file
+// system has no no-replace rename) and removing its temporary name leaves
+// both; a temporary packet byte-identical to a packet in its outbound
+// directory is that packet, and the operator deletes it.  Hidden temporary
+// names are left alone: the next run removes those of runs that are gone.
 // The FTP client then takes everything from the outbound directories, and a
 // clean run finishes the work.
 #include <fcntl.h>
@@ -149,6 +150,7 @@ void Stage(const Sandbox& box) {
 struct Outcome {
   int Exit = -1;  // exit code, or -1 when killed by a signal
   int Signal = 0;
+  std::string Console;  // standard output and standard error
 };
 
 // Runs the program with the fault library preloaded (no fake clock: nothing
@@ -166,6 +168,7 @@ Outcome RunGate(const Sandbox& box, const std::vector<std::string>& env) {
   Outcome r;
   if (run.Signal == 0) r.Exit = run.ExitCode;
   r.Signal = run.Signal;
+  r.Console = run.Console;
   return r;
 }
 
@@ -261,7 +264,30 @@ struct Delivered {
 
 struct Options {
   bool OtherDisk = false;  // outbound directories on another file system
+  bool Bare = false;       // a file system without RENAME_NOREPLACE and hard links
 };
+
+// The fault library's entries that make the sandbox such a file system.
+std::vector<std::string> DiskEnv(const Options& opt, std::vector<std::string> env) {
+  if (opt.Bare) {
+    env.push_back("FAULT_NO_RENAME2=1");
+    env.push_back("FAULT_NO_LINK=1");
+  }
+  return env;
+}
+
+bool IsHiddenTemp(const std::string& name) {
+  return name[0] == '.' && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// True when bytes are those of a packet placed in an outbound directory.
+bool PlacedAlready(const std::map<int, std::vector<std::string>>& placed,
+                   const std::string& bytes) {
+  for (const auto& v : placed)
+    for (const std::string& b : v.second)
+      if (b == bytes) return true;
+  return false;
+}
 
 bool IsPacketName(const std::string& name) {
   return name[0] != '.' && name.size() > 4 && name.compare(name.size() - 4, 4, ".PKT") == 0;
@@ -303,7 +329,7 @@ void CountPacket(const std::string& where, const std::string& bytes, bool mustBe
   }
 }
 
-Inspection Inspect(const Sandbox& box, const Options& opt, const Delivered& gone) {
+Inspection Inspect(const Sandbox& box, const Options&, const Delivered& gone) {
   const std::vector<ScenarioMsg> msgs = Scenario();
   Inspection in;
   for (const ScenarioMsg& s : msgs) in.Copies[s.Name] = 0;
@@ -314,8 +340,7 @@ Inspection Inspect(const Sandbox& box, const Options& opt, const Delivered& gone
     for (const std::string& name : box.List(OutDir[feed])) {
       const std::string where = std::string(OutDir[feed]) + "/" + name;
       if (name == ".filler") continue;
-      if (name[0] == '.' && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
-        continue;  // a temporary name: no FTP client takes it
+      if (IsHiddenTemp(name)) continue;  // a temporary name: no FTP client takes it
       const std::string bytes = box.Read(where);
       if (IsPacketName(name)) {
         CountPacket(where, bytes, true, msgs, in);
@@ -330,18 +355,21 @@ Inspection Inspect(const Sandbox& box, const Options& opt, const Delivered& gone
                               std::to_string(bytes.size()) + " bytes)");
     }
   }
-  // Temporary packets: header and whole messages, terminator or not.
+  // Temporary packets: header and whole messages, terminator or not; never
+  // shorter than the header, since a packet gets its name only once its
+  // header is written (the hidden name before that is no packet).
   for (const std::string& name : box.List("cwd")) {
-    if (name == ".filler") continue;
+    if (name == ".filler" || IsHiddenTemp(name)) continue;
     in.TempPackets.push_back(name);
     const std::string bytes = box.Read("cwd/" + name);
-    if (bytes.empty()) continue;  // created, died before its header: holds nothing
-    if (opt.OtherDisk) {
-      bool same = false;
-      for (const auto& v : placed)
-        for (const std::string& b : v.second) same = same || b == bytes;
-      if (same) continue;  // placed by copy, not yet deleted
+    if (bytes.size() < 58) {
+      in.Problems.push_back("cwd/" + name + ": a temporary packet of " +
+                            std::to_string(bytes.size()) + " bytes, shorter than its header");
+      continue;
     }
+    // A second name of a placed packet: the copy across disks or the link
+    // was made, the run stopped before the temporary name was removed.
+    if (PlacedAlready(placed, bytes)) continue;
     CountPacket("cwd/" + name, bytes, false, msgs, in);
   }
   for (const auto& [name, bytes] : gone.Packets) CountPacket(name, bytes, true, msgs, in);
@@ -380,8 +408,12 @@ Inspection Inspect(const Sandbox& box, const Options& opt, const Delivered& gone
   return in;
 }
 
-// Checks one run against the state before it: the invariants above.
-void CheckRun(const Inspection& before, const Inspection& after, std::vector<std::string>& out) {
+// Checks one run against the state before it: the invariants above.  A run
+// that ended by itself (ended) leaves no copy of a message it did not mark:
+// a message held back, or one whose run stopped with a fatal error before
+// its mark, is taken out of the packet again.
+void CheckRun(const Inspection& before, const Inspection& after, std::vector<std::string>& out,
+              bool ended = false) {
   out.insert(out.end(), after.Problems.begin(), after.Problems.end());
   for (const auto& [name, state] : after.State) {
     const int was = before.Copies.at(name), now = after.Copies.at(name);
@@ -394,7 +426,7 @@ void CheckRun(const Inspection& before, const Inspection& after, std::vector<std
     if (!doneBefore && done && now != was + 1)
       out.push_back(name + " marked in this run with " + std::to_string(now - was) +
                     " new copies, not exactly one");
-    if (!doneBefore && !done && now > was + 1)
+    if (!doneBefore && !done && now > was + (ended ? 0 : 1))
       out.push_back(name + " unmarked, yet packed " + std::to_string(now - was) + " times");
   }
 }
@@ -432,8 +464,8 @@ void CheckOrderlyEnd(const Sandbox& box, const Outcome& r, const Inspection& aft
   }
   const std::string report = box.Read("cfg/NMGATE.ERR");
   if (r.Exit == 102) {
-    // A fatal error before the activity log was set up (while the
-    // configuration is read): the handler cannot log, so the run ends with
+    // A fatal error before the activity log is named (while the
+    // configuration is read): the handler has no log, so the run ends with
     // "File not assigned" and writes no report.  Nothing may have been done.
     if (box.Read("cfg/gate.log").size() > 2)
       out.push_back("exit code 102 after the log was set up");
@@ -448,28 +480,43 @@ void CheckOrderlyEnd(const Sandbox& box, const Outcome& r, const Inspection& aft
     if (report.find(std::string(52, '-') + "\r\nError occured:     ") == std::string::npos ||
         report.find("\r\nError location:    ") == std::string::npos)
       out.push_back("fatal stop without its NMGATE.ERR report");
+    // The log line, unless the log itself could not be written: the console
+    // says so then.
     std::vector<std::string> log = LogTexts(box.Read("cfg/gate.log"));
-    if (log.empty() || log.back() != "Unrecoverable error: Please review NMGATE.ERR")
+    const bool logFailed =
+        r.Console.find("\n  Log file " + box.Path("cfg/gate.log") +
+                                  " cannot be written: ") != std::string::npos;
+    // (A log line cut half-way by a full disk runs on into it.)
+    const std::string fatalLine = "Unrecoverable error: Please review NMGATE.ERR";
+    const bool logged = !log.empty() && log.back().size() >= fatalLine.size() &&
+                        log.back().compare(log.back().size() - fatalLine.size(),
+                                           fatalLine.size(), fatalLine) == 0;
+    if (!logFailed && !logged)
       out.push_back("fatal stop without its log line");
   } else if (!report.empty() && r.Exit != 102) {
     out.push_back("NMGATE.ERR written on exit code " + std::to_string(r.Exit));
   }
-  if (r.Exit == 0 && !after.TempPackets.empty())
-    out.push_back("exit code 0, but a temporary packet stayed: " + after.TempPackets[0]);
+  // A temporary packet may stay after exit code 0 only as a packet placed
+  // whose temporary name could not be removed, said so on the console.
+  for (const std::string& name : after.TempPackets)
+    if (r.Exit == 0 && r.Console.find("? Temp packet \"" + name +
+                                    "\" is placed but could not be removed!") == std::string::npos)
+      out.push_back("exit code 0, but a temporary packet stayed: " + name);
 }
 
 // The operator's recovery after a crash, then the FTP client's pick-up.
-void RecoverAndDeliver(const Sandbox& box, const Options& opt, Delivered& gone) {
+// Hidden temporary names are left to the next run, which removes them.
+void RecoverAndDeliver(const Sandbox& box, const Options&, Delivered& gone) {
   int seq = 0;
   for (const std::string& name : box.List("cwd")) {
+    if (IsHiddenTemp(name)) continue;
     const std::string rel = "cwd/" + name;
     std::string bytes = box.Read(rel);
     Packet p = ParsePacket(bytes);
     bool placed = false;
     const std::string dir = OutDir[p.DestNode == FeedNode[2] ? 2 : 1];
-    if (opt.OtherDisk)
-      for (const std::string& out : box.List(dir))
-        placed = placed || (IsPacketName(out) && box.Read(dir + "/" + out) == bytes);
+    for (const std::string& out : box.List(dir))
+      placed = placed || (IsPacketName(out) && box.Read(dir + "/" + out) == bytes);
     if (!bytes.empty() && !placed) {
       std::string target;
       do target = dir + "/RECOVER" + std::to_string(++seq) + ".PKT";
@@ -522,11 +569,11 @@ long CountOps(const Options& opt) {
   Stand stand(opt);
   EXPECT_TRUE(stand.Ready());
   const Sandbox& box = stand.Fresh();
-  Outcome r = RunGate(box, {"FAULT_COUNT_FILE=" + box.Path("count")});
+  Outcome r = RunGate(box, DiskEnv(opt, {"FAULT_COUNT_FILE=" + box.Path("count")}));
   EXPECT_EQ(r.Exit, 0);
   Inspection after = Inspect(box, opt, {});
   std::vector<std::string> problems;
-  CheckRun(Initial(), after, problems);
+  CheckRun(Initial(), after, problems, true);
   CheckOrderlyEnd(box, r, after, problems);
   for (const auto& [name, state] : after.State)
     if (state == Disp::Unmarked) problems.push_back(name + " not sent by a clean run");
@@ -551,12 +598,12 @@ void ErrnoLoop(const Options& opt) {
     std::set<int> exits;
     for (long k = 1; k <= n && failures < 5; ++k) {
       const Sandbox& box = stand.Fresh();
-      Outcome r = RunGate(
-          box, {"FAULT_AT=" + std::to_string(k), "FAULT_ERRNO=" + std::to_string(kind.Errno)});
+      Outcome r = RunGate(box, DiskEnv(opt, {"FAULT_AT=" + std::to_string(k),
+                                              "FAULT_ERRNO=" + std::to_string(kind.Errno)}));
       exits.insert(r.Exit);
       Inspection after = Inspect(box, opt, {});
       std::vector<std::string> problems;
-      CheckRun(Initial(), after, problems);
+      CheckRun(Initial(), after, problems, true);
       CheckOrderlyEnd(box, r, after, problems);
       if (!problems.empty()) {
         ++failures;
@@ -581,16 +628,23 @@ void KillLoop(const Options& opt) {
   for (long k = 1; k <= n && failures < 5; ++k) {
     const Sandbox& box = stand.Fresh();
     std::vector<std::string> problems;
-    Outcome r = RunGate(box, {"FAULT_AT=" + std::to_string(k), "FAULT_KILL=1"});
+    Outcome r = RunGate(box, DiskEnv(opt, {"FAULT_AT=" + std::to_string(k), "FAULT_KILL=1"}));
     if (r.Signal != SIGKILL) problems.push_back("not killed: exit " + std::to_string(r.Exit));
     Delivered gone;
     Inspection crashed = Inspect(box, opt, gone);
     CheckRun(Initial(), crashed, problems);
 
     RecoverAndDeliver(box, opt, gone);
-    Outcome again = RunGate(box, {});
+    Outcome again = RunGate(box, DiskEnv(opt, {}));
     Inspection after = Inspect(box, opt, gone);
-    CheckRun(crashed, after, problems);
+    CheckRun(crashed, after, problems, true);
+    // The hidden copies of the killed run are gone after the next one.
+    for (const char* dir : {"cwd", "out", "out2"}) {
+      for (const std::string& name : box.List(dir)) {
+        if (IsHiddenTemp(name))
+          problems.push_back(std::string(dir) + "/" + name + " left by the killed run stayed");
+      }
+    }
     CheckOrderlyEnd(box, again, after, problems);
     if (again.Exit != 0 && again.Exit != 2)
       problems.push_back("the run after recovery ended with " + std::to_string(again.Exit));
@@ -614,11 +668,47 @@ void KillLoop(const Options& opt) {
   }
 }
 
+// A disk that fills up in the middle of a write: the write stores half its
+// bytes, every later one fails.  Whatever was written half-way (a message,
+// the terminator, a copy) is cut back: no packet ends with a stray byte.
+void ShortWriteLoop(const Options& opt) {
+  const long n = CountOps(opt);
+  ASSERT_GT(n, 50);
+  Stand stand(opt);
+  ASSERT_TRUE(stand.Ready());
+  int failures = 0;
+  std::set<int> exits;
+  for (long k = 1; k <= n && failures < 5; ++k) {
+    const Sandbox& box = stand.Fresh();
+    Outcome r = RunGate(box, DiskEnv(opt, {"FAULT_AT=" + std::to_string(k), "FAULT_SHORT=1",
+                                           "FAULT_ERRNO=" + std::to_string(ENOSPC)}));
+    exits.insert(r.Exit);
+    Inspection after = Inspect(box, opt, {});
+    std::vector<std::string> problems;
+    CheckRun(Initial(), after, problems, true);
+    CheckOrderlyEnd(box, r, after, problems);
+    if (!problems.empty()) {
+      ++failures;
+      ADD_FAILURE() << "half a write at file operation " << k << " of " << n << ", exit "
+                    << r.Exit << ":" << Joined(problems);
+    }
+  }
+  if (failures == 0) {
+    EXPECT_TRUE(exits.count(89));
+  }
+}
+
 // ---------------------------------------------------------------- tests
 
 TEST(Faults, FailingFileOperationsLoseNoMessage) { ErrnoLoop({}); }
 
 TEST(Faults, KilledAtAnyFileOperationTheWorkCompletesAfterRecovery) { KillLoop({}); }
+
+TEST(Faults, HalfWrittenWritesLeaveNoStrayByte) { ShortWriteLoop({}); }
+
+TEST(Faults, FailingFileOperationsWithoutNoReplaceRenameOrLinks) { ErrnoLoop({false, true}); }
+
+TEST(Faults, KilledWithoutNoReplaceRenameOrLinks) { KillLoop({false, true}); }
 
 TEST(Faults, FailingFileOperationsWithOutboundOnAnotherDisk) {
   REQUIRE_ROOT();
@@ -667,7 +757,7 @@ TEST(Faults, FullDiskLosesNoMessage) {
     opt.OtherDisk = std::string(c.Dir) == "out";
     Inspection after = Inspect(box, opt, {});
     std::vector<std::string> problems;
-    CheckRun(Initial(), after, problems);
+    CheckRun(Initial(), after, problems, true);
     CheckOrderlyEnd(box, r, after, problems);
     EXPECT_TRUE(problems.empty()) << "exit " << r.Exit << Joined(problems);
     EXPECT_EQ(r.Exit, c.Exit);

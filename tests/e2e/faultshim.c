@@ -8,6 +8,11 @@
  *   FAULT_ERRNO=n         ... it fails with errno n and does nothing
  *   FAULT_KILL=1          ... instead the process kills itself with SIGKILL
  *                         before the operation is done
+ *   FAULT_SHORT=1         ... instead, when it is a write of more than one
+ *                         byte, only the first half is stored and its count
+ *                         returned, and every later write through that
+ *                         descriptor fails with the errno (a disk that fills
+ *                         up in mid-write); other operations do not fail
  *   FAULT_COUNT_FILE=path the number of counted operations is written there
  *                         (decimal) when the process exits normally
  *   FAULT_NO_LINKS=1      a file system without the no-replace rename and
@@ -15,8 +20,21 @@
  *                         renameat2 fails with EINVAL and every link with
  *                         EPERM (before they are counted)
  *
+ * File systems with fewer features, for every counted operation (the
+ * operation is counted, then refused; FAULT_NO_LINKS above refuses first):
+ *   FAULT_NO_RENAME2=1    a rename with RENAME_NOREPLACE fails with EINVAL, as
+ *                         on file systems that do not have it (CIFS, FUSE)
+ *   FAULT_NO_LINK=1       link and linkat fail with EPERM (no hard links)
+ *   FAULT_UNLINK_FAIL=pat unlink and unlinkat of a path whose last component
+ *                         matches the fnmatch pattern fail with
+ *                         FAULT_UNLINK_ERRNO (default EACCES) and do nothing
+ *   FAULT_SWAP=name:path  once a rename or link has made an entry whose last
+ *                         component is name, that entry is replaced by a
+ *                         symbolic link to path (a link planted in its place)
+ *
  * Counted: open, openat, read, write, pwrite, close, fsync, fdatasync,
- * ftruncate, unlink, rename, renameat2, link, syscall(SYS_renameat2);
+ * ftruncate, unlink, unlinkat, rename, renameat2, link, linkat,
+ * syscall(SYS_renameat2);
  * stat, lstat, fstat, fstatat (and the older __xstat, __lxstat, __fxstat,
  * __fxstatat entry points); opendir, and readdir and closedir on a directory
  * stream opened from the tree.  Every readdir call counts, the one that
@@ -30,6 +48,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
+#include <fnmatch.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -48,11 +67,16 @@ static size_t rootLen;
 static long faultAt;
 static int faultErrno = EIO;
 static int faultKill;
+static int faultShort, fullFd = -1;
 static int noLinks;
 static const char* countFile;
 static long counter;
 static unsigned char tracked[MAX_FDS];
 static int ready;
+static int noRename2, noLink;
+static const char* unlinkFail;
+static int unlinkErrno = EACCES;
+static char swapName[256], swapTarget[4096];
 
 static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
 
@@ -71,9 +95,49 @@ static void Setup(void) {
   if (e && atoi(e) > 0) faultErrno = atoi(e);
   const char* k = getenv("FAULT_KILL");
   faultKill = k && *k == '1';
+  const char* sh = getenv("FAULT_SHORT");
+  faultShort = sh && *sh == '1';
   const char* nl = getenv("FAULT_NO_LINKS");
   noLinks = nl && *nl == '1';
   countFile = getenv("FAULT_COUNT_FILE");
+  const char* v = getenv("FAULT_NO_RENAME2");
+  noRename2 = v && *v == '1';
+  v = getenv("FAULT_NO_LINK");
+  noLink = v && *v == '1';
+  unlinkFail = getenv("FAULT_UNLINK_FAIL");
+  if (unlinkFail && !*unlinkFail) unlinkFail = NULL;
+  v = getenv("FAULT_UNLINK_ERRNO");
+  if (v && atoi(v) > 0) unlinkErrno = atoi(v);
+  v = getenv("FAULT_SWAP");
+  const char* colon = v ? strchr(v, ':') : NULL;
+  if (colon && (size_t)(colon - v) < sizeof swapName && strlen(colon + 1) < sizeof swapTarget) {
+    memcpy(swapName, v, (size_t)(colon - v));
+    swapName[colon - v] = '\0';
+    strcpy(swapTarget, colon + 1);
+  }
+}
+
+static const char* LastPart(const char* path) {
+  const char* slash = strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+/* A feature the file system of the tree lacks: -1 with errno set. */
+static int Lacks(int lacking, int err) {
+  if (!lacking) return 0;
+  errno = err;
+  return -1;
+}
+
+/* After a rename or link that made to: plants the link when asked. */
+static void Swapped(int result, const char* to) {
+  if (result != 0 || !swapName[0] || strcmp(LastPart(to), swapName) != 0) return;
+  int (*realUnlink)(const char*) = (int (*)(const char*))Next("unlink");
+  int (*realSymlink)(const char*, const char*) =
+      (int (*)(const char*, const char*))Next("symlink");
+  realUnlink(to);
+  realSymlink(swapTarget, to);
+  swapName[0] = '\0'; /* once */
 }
 
 __attribute__((constructor)) static void Init(void) { Setup(); }
@@ -105,7 +169,7 @@ static int Tracked(int fd) { return fd >= 0 && fd < MAX_FDS && tracked[fd]; }
 /* One counted operation: 0 to go on, -1 (errno set) when it is the fault. */
 static int Step(void) {
   ++counter;
-  if (faultAt > 0 && counter == faultAt) {
+  if (faultAt > 0 && counter == faultAt && !faultShort) {
     if (faultKill) {
       kill(getpid(), SIGKILL);
       for (;;) pause();
@@ -173,17 +237,34 @@ ssize_t read(int fd, void* buf, size_t len) {
   return real(fd, buf, len);
 }
 
+/* A counted write: 0 to go on, -1 (errno set) to fail, 1 to store only
+ * the first half (FAULT_SHORT). */
+static int WriteStep(int fd, size_t len) {
+  if (Step() != 0) return -1;
+  if (fd == fullFd) {
+    errno = faultErrno;
+    return -1;
+  }
+  if (faultShort && counter == faultAt && len > 1) {
+    fullFd = fd;
+    return 1;
+  }
+  return 0;
+}
+
 ssize_t write(int fd, const void* buf, size_t len) {
-  if (Tracked(fd) && Step() != 0) return -1;
+  int step = Tracked(fd) ? WriteStep(fd, len) : 0;
+  if (step < 0) return -1;
   ssize_t (*real)(int, const void*, size_t) = (ssize_t (*)(int, const void*, size_t))Next("write");
-  return real(fd, buf, len);
+  return real(fd, buf, step ? len / 2 : len);
 }
 
 static ssize_t PWriteVia(const char* name, int fd, const void* buf, size_t len, off_t at) {
-  if (Tracked(fd) && Step() != 0) return -1;
+  int step = Tracked(fd) ? WriteStep(fd, len) : 0;
+  if (step < 0) return -1;
   ssize_t (*real)(int, const void*, size_t, off_t) =
       (ssize_t (*)(int, const void*, size_t, off_t))Next(name);
-  return real(fd, buf, len, at);
+  return real(fd, buf, step ? len / 2 : len, at);
 }
 ssize_t pwrite(int fd, const void* buf, size_t len, off_t at) {
   return PWriteVia("pwrite", fd, buf, len, at);
@@ -196,6 +277,7 @@ int close(int fd) {
   int (*real)(int) = (int (*)(int))Next("close");
   if (!Tracked(fd)) return real(fd);
   tracked[fd] = 0;
+  if (fd == fullFd) fullFd = -1;
   if (Step() != 0) {
     int saved = errno;
     real(fd);
@@ -221,16 +303,33 @@ static int TruncVia(const char* name, int fd, off_t len) {
 int ftruncate(int fd, off_t len) { return TruncVia("ftruncate", fd, len); }
 int ftruncate64(int fd, off_t len) { return TruncVia("ftruncate64", fd, len); }
 
+static int UnlinkRefused(const char* path) {
+  if (!unlinkFail || fnmatch(unlinkFail, LastPart(path), 0) != 0) return 0;
+  errno = unlinkErrno;
+  return -1;
+}
+
 int unlink(const char* path) {
-  if (InTree(path) && Step() != 0) return -1;
+  if (InTree(path) && (Step() != 0 || UnlinkRefused(path) != 0)) return -1;
   int (*real)(const char*) = (int (*)(const char*))Next("unlink");
   return real(path);
 }
 
+int unlinkat(int dirfd, const char* path, int flags) {
+  int counted = (dirfd == AT_FDCWD || path[0] == '/') ? InTree(path) : Tracked(dirfd);
+  if (counted && (Step() != 0 || UnlinkRefused(path) != 0)) return -1;
+  int (*real)(int, const char*, int) = (int (*)(int, const char*, int))Next("unlinkat");
+  return real(dirfd, path, flags);
+}
+
 static int TwoPaths(const char* name, const char* from, const char* to) {
-  if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
+  int counted = InTree(from) || InTree(to);
+  if (counted && Step() != 0) return -1;
+  if (counted && strcmp(name, "link") == 0 && Lacks(noLink, EPERM) != 0) return -1;
   int (*real)(const char*, const char*) = (int (*)(const char*, const char*))Next(name);
-  return real(from, to);
+  int r = real(from, to);
+  if (counted) Swapped(r, to);
+  return r;
 }
 int rename(const char* from, const char* to) { return TwoPaths("rename", from, to); }
 /* The refusals of a file system without hard links or the no-replace rename. */
@@ -245,12 +344,31 @@ int link(const char* from, const char* to) {
   return TwoPaths("link", from, to);
 }
 
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  if (Refused(from, to, EPERM)) return -1;
+  int counted = InTree(from) || InTree(to);
+  if (counted && (Step() != 0 || Lacks(noLink, EPERM) != 0)) return -1;
+  int (*real)(int, const char*, int, const char*, int) =
+      (int (*)(int, const char*, int, const char*, int))Next("linkat");
+  int r = real(fromDir, from, toDir, to, flags);
+  if (counted) Swapped(r, to);
+  return r;
+}
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE 1
+#endif
+
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
   if (Refused(from, to, EINVAL)) return -1;
-  if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
+  int counted = InTree(from) || InTree(to);
+  if (counted && (Step() != 0 || Lacks(noRename2 && (flags & RENAME_NOREPLACE), EINVAL) != 0))
+    return -1;
   int (*real)(int, const char*, int, const char*, unsigned) =
       (int (*)(int, const char*, int, const char*, unsigned))Next("renameat2");
-  return real(fromDir, from, toDir, to, flags);
+  int r = real(fromDir, from, toDir, to, flags);
+  if (counted) Swapped(r, to);
+  return r;
 }
 
 long syscall(long number, ...) {
@@ -259,13 +377,18 @@ long syscall(long number, ...) {
   long a[6];
   for (int i = 0; i < 6; ++i) a[i] = va_arg(ap, long);
   va_end(ap);
+  long (*real)(long, ...) = (long (*)(long, ...))Next("syscall");
   if (number == SYS_renameat2) {
     const char* from = (const char*)a[1];
     const char* to = (const char*)a[3];
     if (Refused(from, to, EINVAL)) return -1;
-    if ((InTree(from) || InTree(to)) && Step() != 0) return -1;
+    int counted = InTree(from) || InTree(to);
+    if (counted && (Step() != 0 || Lacks(noRename2 && (a[4] & RENAME_NOREPLACE), EINVAL) != 0))
+      return -1;
+    long r = real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    if (counted) Swapped((int)r, to);
+    return r;
   }
-  long (*real)(long, ...) = (long (*)(long, ...))Next("syscall");
   return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 

@@ -1,6 +1,7 @@
 // Whole runs around the temporary packets: a leftover from an earlier run,
 // and placing the finished packets in the outbound directories.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <set>
@@ -181,6 +182,101 @@ TEST(Finalise, TakenNamesAreNeverOverwritten) {
   EXPECT_EQ(placed.substr(8), ".PKT");
   EXPECT_EQ(box.Read("out/" + placed).substr(0, 4), B("\x7B\x00\x63\x00"));
   EXPECT_TRUE(box.List("cwd").empty());
+}
+
+}  // namespace
+
+namespace {
+
+#ifndef FAULTSHIM_PATH
+#define FAULTSHIM_PATH "libfaultshim.so"
+#endif
+
+// A run under the fault library with the given entries.
+RunResult RunShimmed(const Sandbox& box, std::vector<std::string> env) {
+  env.push_back(std::string("LD_PRELOAD=") + FAULTSHIM_PATH);
+  env.push_back("FAULT_ROOT=" + box.Path());
+  return box.Run({"-P" + box.Path("cfg")}, "cwd", e2e::kStart, env);
+}
+
+// A link put in place of the temporary packet right after it got its name
+// receives nothing: the packet is written through the descriptor the run
+// keeps, and what is placed is the file the run wrote, copied from it; the
+// planted name is left alone.
+TEST(Finalise, ALinkPutInPlaceOfTheTemporaryPacketReceivesNothing) {
+  Sandbox box;
+  WriteConfig(box, {Feed(box, "2:250/99.0", "out")});
+  box.Write("victim", "not a packet");
+  StoredMsg first, second;
+  second.Text = "The second one.\r";
+  box.Write("net/1.MSG", MsgBytes(first));
+  box.Write("net/2.MSG", MsgBytes(second));
+  RunResult r = RunShimmed(box, {"FAULT_SWAP=00206Y.02R:" + box.Path("victim")});
+  EXPECT_EQ(r.ExitCode, 0) << r.Console;
+  EXPECT_EQ(box.Read("victim"), "not a packet");
+  EXPECT_TRUE(SameBytes(SettleClock(OnlyPacket(box)),
+                        PktHeaderBytes({2, 250, 123, 0}, {2, 250, 99, 0}) + PackedHead(first) +
+                            first.Text + Via() + PackedHead(second) + second.Text + Via() +
+                            B("\0\0")));
+  EXPECT_EQ(box.List("cwd"), std::vector<std::string>{"00206Y.02R"});
+}
+
+// On a file system without the no-replace rename the packet is placed with
+// a hard link; a temporary name that cannot be removed afterwards is said
+// to be the placed packet, to delete and never to move.
+TEST(Finalise, ATemporaryNameThatCannotBeRemovedIsReportedAsPlaced) {
+  Sandbox box;
+  WriteConfig(box, {Feed(box, "2:250/99.0", "out")});
+  box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+  RunResult r = RunShimmed(box, {"FAULT_NO_RENAME2=1", "FAULT_UNLINK_FAIL=00206Y.02R"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Console;
+  std::string name;
+  const std::string placed = OnlyPacket(box, "out", &name);
+  EXPECT_EQ(box.List("cwd"), std::vector<std::string>{"00206Y.02R"});
+  EXPECT_EQ(box.Read("cwd/00206Y.02R"), placed);
+  const std::string full = box.Path("out") + "/" + name;
+  EXPECT_EQ(Tail(ConsoleLines(r.Console), 3),
+            (std::vector<std::string>{
+                "? Temp packet \"00206Y.02R\" is placed but could not be removed!",
+                "  It is " + full + ": delete it, do not move it.", ""}));
+  EXPECT_EQ(Tail(LogEntries(box.Read("cfg/gate.log")), 2),
+            (std::vector<Entry>{
+                {'?', "Temp packet \"00206Y.02R\" is placed but could not be removed!"},
+                {' ', "  It is " + full + ": delete it, do not move it."}}));
+}
+
+// An attached file placed with a link whose hidden copy cannot be removed
+// counts as sent; the hidden copy goes with a later run, once its process
+// is gone.  Hidden copies of a process that still runs are left alone.
+TEST(Finalise, AHiddenCopyLeftAfterItsLinkCountsAsPlacedAndGoesLater) {
+  Sandbox box;
+  WriteConfig(box, {Feed(box, "2:250/99.0", "out")});
+  box.MakeDir("files");
+  box.Write("files/A.ZIP", "zipped");
+  StoredMsg attach;
+  attach.Attrib = 0x0110;
+  attach.Subj = box.Path("files/A.ZIP");
+  box.Write("net/1.MSG", MsgBytes(attach));
+  RunResult r = RunShimmed(box, {"FAULT_NO_RENAME2=1", "FAULT_UNLINK_FAIL=.nmgate-*.tmp"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Console;
+  EXPECT_TRUE(Contains(r.Console, "* Copied " + box.Path("files/A.ZIP") + " to ")) << r.Console;
+  EXPECT_EQ(box.Read("out/A.ZIP"), "zipped");
+  std::vector<std::string> hidden;
+  for (const std::string& n : box.List("out"))
+    if (n[0] == '.') hidden.push_back(n);
+  EXPECT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(box.Read("net/1.MSG")[186] & 0x08, 0x08);  // marked sent
+
+  const std::string mine = ".nmgate-" + std::to_string(::getpid()) + "-0.tmp";
+  box.Write("out/" + mine, "a live process's copy");
+  box.Write("cwd/.nmgate-1-0.tmp", "");  // pid 1 runs: left alone too
+  for (const std::string& name : box.List("out"))
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".PKT") == 0)
+      ::unlink(box.Path("out/" + name).c_str());
+  RunResult later = RunGate(box);
+  EXPECT_EQ(later.ExitCode, 2) << later.Console;
+  EXPECT_EQ(box.List("out"), (std::vector<std::string>{mine, "A.ZIP"}));
+  EXPECT_EQ(box.List("cwd"), std::vector<std::string>{".nmgate-1-0.tmp"});
 }
 
 }  // namespace

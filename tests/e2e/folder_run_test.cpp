@@ -293,3 +293,52 @@ INSTANTIATE_TEST_SUITE_P(Options, DebugLines,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A netmail folder that is missing or no directory is named in a '!' line
+// of the log and of the console with the system's reason, and the run ends
+// with 254 before any packet is made; an empty folder ends with 2 ("nothing
+// to do"), as before.
+TEST(FolderFiles, AFolderThatCannotBeReadIsNamedAndEndsWith254) {
+  struct Case {
+    const char* Name;
+    const char* NetDir;  // "@" stands for the sandbox's root
+    int Exit;
+    std::string Line;    // the '!' text, "" for none
+  };
+  const Case cases[] = {
+      {"missing", "@/nonet", 254, "Netmail folder @/nonet cannot be read: No such file or directory"},
+      {"a file", "@/cfg/NMGATE.CFG", 254,
+       "Netmail folder @/cfg/NMGATE.CFG cannot be read: Not a directory"},
+      {"empty", "@/net", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Sandbox box;
+    ConfigParts cfg = DefaultConfig(box);
+    cfg.NetDir = At(box, c.NetDir);
+    box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
+    RunResult r = box.Run({"-P" + box.Path("cfg")});
+    EXPECT_EQ(r.ExitCode, c.Exit) << r.Console;
+    const std::vector<std::string> log = LogTexts(box.Read("cfg/gate.log"));
+    const std::vector<std::string> console = ConsoleLines(r.Console);
+    if (c.Line.empty()) {
+      for (const std::string& l : log) EXPECT_EQ(l.find("Netmail folder"), std::string::npos) << l;
+    } else {
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log.back(), At(box, c.Line));
+      EXPECT_EQ(LogLines(box.Read("cfg/gate.log")).back().substr(0, 2), "! ");
+      ASSERT_FALSE(console.empty());
+      EXPECT_EQ(console.back(), "! " + At(box, c.Line));
+      EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                              [](const std::string& l) { return l.find("Netmail") == 0; }),
+                1);
+    }
+    EXPECT_TRUE(box.List("out").empty());
+    EXPECT_TRUE(box.List("cwd").empty());
+    EXPECT_FALSE(box.Exists("cfg/NMGATE.ERR"));
+  }
+}
+
+}  // namespace

@@ -91,7 +91,8 @@ std::vector<std::string> Sandbox::List(const std::string& rel) const {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(Path(rel).c_str())) {
     while (dirent* e = ::readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+          std::strcmp(e->d_name, ".nmgate.lock") != 0)
         names.push_back(e->d_name);
     ::closedir(d);
   }

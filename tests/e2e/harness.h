@@ -96,7 +96,9 @@ class Sandbox {
   void Write(const std::string& rel, const std::string& bytes) const;
   std::string Read(const std::string& rel) const;
   bool Exists(const std::string& rel) const;
-  // The names in a directory, sorted, without "." and "..".
+  // The names in a directory, sorted, without "." and "..", and without
+  // the lock file ".nmgate.lock" that a run leaves in the directories it
+  // locked (it holds nothing, and the next run locks it again).
   std::vector<std::string> List(const std::string& rel) const;
 
   // Runs nmgate with the arguments, in the current directory cwdRel, under

@@ -202,11 +202,13 @@ TEST(Nmpost, WritersWithoutLinksTakeTheLockAndTwoNumbers) {
   EXPECT_EQ(subjects.size(), 3u * kRounds);
   EXPECT_EQ(msgs.size(), 3u * kRounds);
   EXPECT_TRUE(msgs.count(std::to_string(3 * kRounds) + ".MSG"));
-  // Nothing hidden is left but the lock file, which shows the lock was taken.
+  // Nothing hidden is left but the lock file (which the sandbox's listing
+  // leaves out), which shows the lock was taken.
   std::vector<std::string> hidden;
   for (const std::string& n : box.List("net"))
     if (n[0] == '.') hidden.push_back(n);
-  EXPECT_EQ(hidden, std::vector<std::string>{".nmgate.lock"});
+  EXPECT_EQ(hidden, std::vector<std::string>{});
+  EXPECT_TRUE(box.Exists("net/.nmgate.lock"));
 #endif
 }
 

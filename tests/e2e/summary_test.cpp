@@ -9,6 +9,10 @@
 
 #include "harness.h"
 
+#ifndef FAULTSHIM_PATH
+#define FAULTSHIM_PATH "libfaultshim.so"
+#endif
+
 namespace {
 
 const char kCreating[] = "\r\xFE Creating system log";
@@ -193,15 +197,20 @@ TEST(Summary, MessageCountWithAndWithoutMessages) {
   }
 }
 
-TEST(Summary, FatalErrorWhileTheLogIsSetUpLeavesNoReport) {
+// A log that cannot be created or written: the run still reports to
+// NMGATE.ERR, and the console names the log and the system's reason.
+TEST(Summary, FatalErrorWhileTheLogIsSetUpIsReportedAndNamesTheLog) {
   struct Case {
     const char* logFile;  // "@" stands for the sandbox's root
-    int exit;             // the code of the handler's own failed log write
+    int code;             // the report's error code
     std::vector<std::string> tail;
   };
   const Case cases[] = {
-      {"@/nodir/gate.log", 102, {kCreating, kFatal}},
-      {"/dev/full", 101, {kFatal}},
+      {"@/nodir/gate.log",
+       2,
+       {kCreating, kFatal,
+        "  Log file @/nodir/gate.log cannot be written: No such file or directory"}},
+      {"/dev/full", 101, {kFatal, "  Log file /dev/full cannot be written: No space left on device"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.logFile);
@@ -212,9 +221,13 @@ TEST(Summary, FatalErrorWhileTheLogIsSetUpLeavesNoReport) {
     box.Write("cfg/NMGATE.CFG", ConfigText(c));
     box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
     RunResult r = box.Run({"-P" + box.Path("cfg")});
-    EXPECT_EQ(r.ExitCode, k.exit);
-    EXPECT_EQ(ConsoleLines(r.Console), Joined(kStart, k.tail));
-    EXPECT_EQ(box.List("cfg"), std::vector<std::string>{"NMGATE.CFG"});
+    EXPECT_EQ(r.ExitCode, 89);
+    EXPECT_EQ(ConsoleLines(r.Console), Joined(kStart, At(box, k.tail)));
+    EXPECT_EQ(box.List("cfg"), (std::vector<std::string>{"NMGATE.CFG", "NMGATE.ERR"}));
+    EXPECT_NE(box.Read("cfg/NMGATE.ERR").find("\r\nError code:        " + std::to_string(k.code) +
+                                               "\r\n"),
+              std::string::npos)
+        << box.Read("cfg/NMGATE.ERR");
     EXPECT_FALSE(box.Exists("nodir"));
     EXPECT_TRUE(box.List("cwd").empty());
     EXPECT_EQ(box.Read("net/1.MSG"), MsgBytes(StoredMsg{}));
@@ -223,17 +236,23 @@ TEST(Summary, FatalErrorWhileTheLogIsSetUpLeavesNoReport) {
 
 TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
   Sandbox box;
-  box.Write("cfg/NMGATE.CFG", ConfigText(DefaultConfig(box)));
-  // A file-attach message that sends the feed's own temporary packet and
-  // asks for the file to be erased: once it is gone, closing the packet at
-  // the end of the run finds no file.
-  StoredMsg self;
-  self.Attrib = 0x0110;  // local, file attach
-  self.Subj = "00206Y.02R";  // the temporary packet of 2:250/99.0
-  self.Text =
-      "\x01"
-      "FLAGS KFS\rHello there.\r";
-  ASSERT_LT(self.Subj.size(), 72u);
+  // Two feeds: the first sends a message; the second's only message is held
+  // back (its attached file is missing), so its temporary packet is empty at
+  // the end of the run and is deleted then.  The fault library makes that
+  // deletion fail with "no such file": a fatal error after the log is set up.
+  ConfigParts c = DefaultConfig(box);
+  FeedCfg second;
+  second.FtpFeed = "2:250/77.0";
+  second.FtpOut = box.Path("out");
+  c.Feeds.push_back(second);
+  box.Write("cfg/NMGATE.CFG", ConfigText(c));
+  StoredMsg attach;
+  attach.Dest_Node = 77;
+  attach.Attrib = 0x0110;  // local, file attach
+  attach.Subj = box.Path("missing.zip");
+  const std::vector<std::string> env = {
+      std::string("LD_PRELOAD=") + FAULTSHIM_PATH, "FAULT_ROOT=" + box.Path(),
+      "FAULT_UNLINK_FAIL=\?\?\?\?\?\?.\?\?\?", "FAULT_UNLINK_ERRNO=2"};
 
   const std::regex report(
       "-{52}\r\n"
@@ -256,10 +275,10 @@ TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
   for (const Run& run : runs) {
     SCOPED_TRACE(run.cwd);
     box.MakeDir(run.cwd);
-    box.Write("net/1.MSG", MsgBytes(self));
-    ::unlink(box.Path("out/00206Y.02R").c_str());
+    box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+    box.Write("net/2.MSG", MsgBytes(attach));
     for (const std::string& name : box.List("out")) ::unlink(box.Path("out/" + name).c_str());
-    RunResult r = box.Run(run.args, run.cwd);
+    RunResult r = box.Run(run.args, run.cwd, "2026-12-22 14:03:27", env);
     EXPECT_EQ(r.ExitCode, 89);
     std::vector<std::string> console = ConsoleLines(r.Console);
     ASSERT_GE(console.size(), 2u);
@@ -284,6 +303,39 @@ TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
   EXPECT_EQ(m[1].str(), location);
   EXPECT_FALSE(box.Exists("cwd/NMGATE.ERR"));
   EXPECT_FALSE(box.Exists("cwd2/NMGATE.ERR"));
+}
+
+}  // namespace
+
+namespace {
+
+// A fatal stop whose report cannot be written either (the -P directory for
+// NMGATE.ERR is missing: "file not found", code 2) ends with 102, never
+// with 2, which callers read as "nothing to do".
+TEST(Summary, AFatalStopNeverEndsWithTheNothingToDoCode) {
+  Sandbox box;
+  ConfigParts c = DefaultConfig(box);
+  FeedCfg second;
+  second.FtpFeed = "2:250/77.0";
+  second.FtpOut = box.Path("out");
+  c.Feeds.push_back(second);
+  box.Write("cfg/NMGATE.CFG", ConfigText(c));
+  StoredMsg attach;  // held back: its file is missing, so its packet is deleted
+  attach.Dest_Node = 77;
+  attach.Attrib = 0x0110;
+  attach.Subj = box.Path("missing.zip");
+  box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
+  box.Write("net/2.MSG", MsgBytes(attach));
+  const std::vector<std::string> env = {
+      std::string("LD_PRELOAD=") + FAULTSHIM_PATH, "FAULT_ROOT=" + box.Path(),
+      "FAULT_UNLINK_FAIL=\?\?\?\?\?\?.\?\?\?", "FAULT_UNLINK_ERRNO=2"};
+  RunResult r = box.Run({"-P" + box.Path("noreport"), "-C" + box.Path("cfg/NMGATE.CFG")}, "cwd",
+                        "2026-12-22 14:03:27", env);
+  EXPECT_EQ(r.ExitCode, 102) << r.Console;
+  EXPECT_EQ(ConsoleLines(r.Console).back(), kFatal);
+  EXPECT_EQ(LogTexts(box.Read("cfg/gate.log")).back(),
+            "Unrecoverable error: Please review NMGATE.ERR");
+  EXPECT_FALSE(box.Exists("noreport"));
 }
 
 }  // namespace
