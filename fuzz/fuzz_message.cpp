@@ -1,16 +1,26 @@
 // Fuzz target: a stored message as the scan reads it: the header, the
 // kludge window with address completion (kludges only from line starts),
 // the text end trimming across chunk boundaries (the text ends at its first
-// NUL), and the folder's name reader.
+// NUL), the folder's name reader, the reader itself with reads of a few
+// bytes at a time, and the names the subject gives attached files.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "fidonet/records.h"
 #include "netmail/folder.h"
 #include "netmail/kludges.h"
+#include "fidonet/bytes.h"
+#include "misc/text.h"
+#include "netmail/attach.h"
+#include "netmail/message.h"
 #include "netmail/texttrim.h"
+#include "platform/disk.h"
 
 namespace {
 
@@ -26,6 +36,102 @@ void CheckLineStart(std::string_view window, std::string_view name) {
   if (at > 0 && window[at - 1] == '\x01') --at;
   while (at > 0 && window[at - 1] == '\n') --at;
   if (at > 0 && window[at - 1] != '\r') __builtin_trap();
+}
+
+// The real disk, but every read returns at most Most bytes.
+class ShortReadDisk : public Disk {
+ public:
+  ShortReadDisk() : real_(TheDisk()) {}
+  size_t Most = 1;
+  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
+  ssize_t Read(int fd, void* b, size_t n) override {
+    return real_.Read(fd, b, n < Most ? n : Most);
+  }
+  ssize_t PRead(int fd, void* b, size_t n, off_t at) override {
+    return real_.PRead(fd, b, n < Most ? n : Most, at);
+  }
+  ssize_t Write(int fd, const void* b, size_t n) override { return real_.Write(fd, b, n); }
+  ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
+    return real_.PWrite(fd, b, n, at);
+  }
+  int Close(int fd) override { return real_.Close(fd); }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
+  off_t Size(int fd) override { return real_.Size(fd); }
+  int IsRegular(int fd) override { return real_.IsRegular(fd); }
+  int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
+  int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
+  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
+  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
+    return real_.PathInfo(p, follow, out);
+  }
+  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
+  int Unlink(const std::string& p) override { return real_.Unlink(p); }
+  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  int RenameNoReplace(const std::string& a, const std::string& b) override {
+    return real_.RenameNoReplace(a, b);
+  }
+  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
+  bool Exists(const std::string& p) override { return real_.Exists(p); }
+  bool List(const std::string& d, std::vector<DirItem>& out) override {
+    return real_.List(d, out);
+  }
+  int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+
+ private:
+  Disk& real_;
+};
+
+// Everything the reader gives of one stored message: its completed header
+// and its whole text, chunk by chunk.
+std::string ReadBack(const std::string& path) {
+  StoredMessage msg;
+  if (!msg.Open(path, 2)) __builtin_trap();
+  std::string got = EncodeNetMsg(msg.Header());
+  got += msg.FirstText();
+  while (msg.MoreText()) got += "|" + std::string(msg.NextText());
+  msg.Close();
+  return got;
+}
+
+// Reads of a few bytes at a time give what reads of any size give.
+void CheckShortReads(const uint8_t* data, size_t size) {
+  static const std::string path = [] {
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/nmgate-fuzz-" +
+           std::to_string(getpid()) + ".MSG";
+  }();
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return;
+  const bool written = fwrite(data, 1, size, f) == size;
+  if (fclose(f) != 0 || !written) return;
+  const std::string whole = ReadBack(path);
+  static ShortReadDisk disk;
+  disk.Most = 1 + (size ? data[size - 1] % 13 : 0);
+  SetDisk(&disk);
+  const std::string pieces = ReadBack(path);
+  SetDisk(nullptr);
+  unlink(path.c_str());
+  if (pieces != whole) __builtin_trap();
+}
+
+// The name an attached file gets in the outbound directory never leaves
+// it, and what the lines show of a name holds no control byte.
+void CheckAttachNames(const NetMsg& m) {
+  const std::string subject = FieldText(m.Subj, 72);
+  for (size_t at = 0; at <= subject.size();) {
+    size_t end = subject.find(' ', at);
+    if (end == std::string::npos) end = subject.size();
+    const std::string name = subject.substr(at, end - at);
+    const std::string base = AttachTargetName(name);
+    if (base.find_first_of("/\\") != std::string::npos || base == "." || base == "..")
+      __builtin_trap();
+    const std::string shown = ShownText(name);
+    if (shown.size() != name.size()) __builtin_trap();
+    for (char c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+    at = end + 1;
+  }
 }
 
 }  // namespace
@@ -73,5 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool leadingZero;
   MessageNumber(std::string(reinterpret_cast<const char*>(data), size < 40 ? size : 40), leadingZero);
+
+  CheckAttachNames(m);
+  if (size < 4 * TextBufSize) CheckShortReads(data, size);
   return 0;
 }

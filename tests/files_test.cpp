@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "kit/files.h"
@@ -179,6 +180,11 @@ class FailingDisk : public Disk {
   int IsRegular(int fd) override { return real_.IsRegular(fd); }
   int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
   int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
+  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
+  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
+    return real_.PathInfo(p, follow, out);
+  }
+  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
   int Unlink(const std::string& p) override { return real_.Unlink(p); }
   int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
   int RenameNoReplace(const std::string& a, const std::string& b) override {
@@ -302,6 +308,22 @@ TEST(PathParts, DriveDirectoryNameAndExtension) {
     EXPECT_EQ(File_Directory(c.full), c.dir) << c.full;
     EXPECT_EQ(File_Name(c.full), c.name) << c.full;
     EXPECT_EQ(File_Ext(c.full), c.ext) << c.full;
+  }
+}
+
+// A copy never has wider permission bits than its source.
+TEST_F(FilesTest, ACopyIsNoWiderThanItsSource) {
+  for (mode_t mode : {0640, 0600, 0444, 0664}) {
+    SCOPED_TRACE(mode);
+    Put("src", "bytes");
+    ::chmod(P("src").c_str(), mode);
+    ::unlink(P("dst").c_str());
+    ASSERT_EQ(CopyFile(P("src"), P("dst"), true), CopyStatus::Copied);
+    struct stat st;
+    ASSERT_EQ(::stat(P("dst").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777 & ~mode, 0u);
+    EXPECT_EQ(Get("dst"), "bytes");
+    ::chmod(P("src").c_str(), 0644);
   }
 }
 

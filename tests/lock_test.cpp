@@ -97,6 +97,11 @@ class ReadOnlyDisk : public Disk {
   int IsRegular(int fd) override { return real_.IsRegular(fd); }
   int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
   int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
+  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
+  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
+    return real_.PathInfo(p, follow, out);
+  }
+  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
   int Unlink(const std::string& p) override { return real_.Unlink(p); }
   int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
   int RenameNoReplace(const std::string& a, const std::string& b) override {

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fidonet/bytes.h"
+#include "platform/disk.h"
 #include "scratch_dir.h"
 
 using namespace std::string_literals;
@@ -67,6 +74,115 @@ TEST_F(MessageTest, ALongTextIsReadInChunks) {
 TEST_F(MessageTest, AMessageGoneSinceTheListingIsSkipped) {
   StoredMessage msg;
   EXPECT_FALSE(msg.Open(dir_ + "/2.MSG", 2));
+}
+
+// The real disk, but every read returns at most a few bytes, as network and
+// FUSE file systems may.
+class ShortReadDisk : public Disk {
+ public:
+  explicit ShortReadDisk(size_t most) : real_(TheDisk()), most_(most) {}
+  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
+  ssize_t Read(int fd, void* b, size_t n) override { return real_.Read(fd, b, std::min(n, most_)); }
+  ssize_t PRead(int fd, void* b, size_t n, off_t at) override {
+    return real_.PRead(fd, b, std::min(n, most_), at);
+  }
+  ssize_t Write(int fd, const void* b, size_t n) override { return real_.Write(fd, b, n); }
+  ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
+    return real_.PWrite(fd, b, n, at);
+  }
+  int Close(int fd) override { return real_.Close(fd); }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
+  off_t Size(int fd) override { return real_.Size(fd); }
+  int IsRegular(int fd) override { return real_.IsRegular(fd); }
+  int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
+  int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
+  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
+  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
+    return real_.PathInfo(p, follow, out);
+  }
+  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
+  int Unlink(const std::string& p) override { return real_.Unlink(p); }
+  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
+  int RenameNoReplace(const std::string& a, const std::string& b) override {
+    return real_.RenameNoReplace(a, b);
+  }
+  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
+  bool Exists(const std::string& p) override { return real_.Exists(p); }
+  bool List(const std::string& d, std::vector<DirItem>& out) override {
+    return real_.List(d, out);
+  }
+  int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
+
+ private:
+  Disk& real_;
+  size_t most_;
+};
+
+// Reads of one to seven bytes give the header, the kludges and each chunk
+// of the text as one read does.
+TEST_F(MessageTest, ShortReadsGiveTheWholeHeaderAndText) {
+  std::string text = "\x01INTL 3:250/99 2:250/123\r\x01TOPT 5\r";
+  while (text.size() < TextBufSize + 100) text += "More of the text.\r";
+  const std::string path = Put(text);
+  for (size_t most : {1u, 3u, 7u}) {
+    SCOPED_TRACE(most);
+    ShortReadDisk disk(most);
+    SetDisk(&disk);
+    StoredMessage msg;
+    const bool opened = msg.Open(path, 2);
+    std::string read(msg.FirstText());
+    while (opened && msg.MoreText()) read += msg.NextText();
+    const NetMsg h = msg.Header();
+    msg.Close();
+    SetDisk(nullptr);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(FieldText(h.WhoTo, 36), "Hub Sysop");
+    EXPECT_EQ(h.Dest_Node, 99);
+    EXPECT_EQ(h.Dest_Zone, 3);
+    EXPECT_EQ(h.Dest_Point, 5);
+    EXPECT_EQ(read, text);
+  }
+}
+
+// A name that is a link, or a pipe, is not read: the link is not followed.
+TEST_F(MessageTest, LinksAndPipesAreNotRead) {
+  const std::string real = Put("Hi\r");
+  ASSERT_EQ(::symlink(real.c_str(), (dir_ + "/2.MSG").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir_ + "/3.MSG").c_str(), 0666), 0);
+  for (const char* name : {"/2.MSG", "/3.MSG"}) {
+    SCOPED_TRACE(name);
+    StoredMessage msg;
+    EXPECT_FALSE(msg.Open(dir_ + name, 2));
+  }
+}
+
+// A message that cannot be opened for writing is read all the same.
+TEST_F(MessageTest, AReadOnlyMessageIsRead) {
+  const std::string path = Put("Hi\r");
+  ::chmod(path.c_str(), 0444);
+  // Where permission bits do not bind (the superuser), an immutable file.
+  const bool immutable = ::access(path.c_str(), W_OK) == 0 &&
+                         std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  const int fd = ::open(path.c_str(), O_RDWR);
+  if (fd >= 0) {
+    ::close(fd);
+    GTEST_SKIP() << "no way to make a file read-only here";
+  }
+  StoredMessage msg;
+  const bool opened = msg.Open(path, 2);
+  const bool readOnly = msg.ReadOnly();
+  const std::string text(msg.FirstText());
+  if (opened) msg.Close();
+  if (immutable && std::system(("chattr -i '" + path + "'").c_str()) != 0) FAIL();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(text, "Hi\r");
+  StoredMessage writable;
+  ::chmod(path.c_str(), 0644);
+  ASSERT_TRUE(writable.Open(path, 2));
+  EXPECT_FALSE(writable.ReadOnly());
+  writable.Close();
 }
 
 }  // namespace

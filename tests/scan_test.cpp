@@ -66,7 +66,7 @@ class ScanTest : public ::testing::Test {
     RunOptions opts;
     PacketTable packets;
     ConsoleCapture quiet;
-    result = ScanNetMail(cfg, opts, FindHighMsg(cfg.NetPath), packets);
+    result = ScanNetMail(cfg, opts, FindHighMsg(cfg.NetPath), packets, AttachGuard{});
     const std::string name = cfg.Feeds[1].TmpPktFN;
     std::string bytes = ReadAll(name);
     if (packets[1].IsOpen()) packets[1].Discard();  // the next scan starts afresh

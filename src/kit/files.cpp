@@ -64,10 +64,10 @@ size_t NameStart(std::string_view Full) {
 
 // It must be new and no link, so that nothing planted under that name can
 // redirect the write to another file.
-int CreateTempBeside(const std::string& path, std::string& temp) {
+int CreateTempBeside(const std::string& path, std::string& temp, mode_t mode) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temp = TempBeside(path, attempt);
-    int fd = TheDisk().Open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    int fd = TheDisk().Open(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -113,12 +113,16 @@ int CopyBytes(int in, FileHandle& out, const std::string& temp, bool fromStart) 
 }
 
 // Writes the bytes of in to a fresh hidden copy beside the target, flushes
-// it and gives it the target's name.
+// it and gives it the target's name.  The copy gets the source's permission
+// bits (0666 at most), so it is never readable by more users than the
+// source.
 CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool NoReplace,
                     const PlainRenameCheck& plainRenameOk) {
   Disk& disk = TheDisk();
+  FileInfo source;
+  if (disk.Info(in, source) != 0) FatalErrno(errno, IoKind::Read);
   std::string temp;
-  FileHandle out(CreateTempBeside(TargetFile, temp));
+  FileHandle out(CreateTempBeside(TargetFile, temp, source.Mode & 0666));
   if (!out.IsOpen()) return CopyStatus::CannotCreate;
   if (int err = CopyBytes(in, out, temp, fromStart)) return DropTemp(out, temp, err);
   if (disk.Sync(out.Fd()) != 0) return DropTemp(out, temp, errno);
@@ -144,7 +148,7 @@ CopyStatus CopyInto(int in, bool fromStart, const std::string& TargetFile, bool 
 CopyStatus CopyFile(const std::string& SourceFile, const std::string& TargetFile,
                     bool NoReplace, const PlainRenameCheck& plainRenameOk) {
   if (SourceFile == TargetFile) return CopyStatus::SameName;
-  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK);
+  FileHandle in = TryOpen(SourceFile, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!in.IsOpen()) return CopyStatus::CannotRead;
   int regular = TheDisk().IsRegular(in.Fd());
   if (regular < 0) FatalErrno(errno, IoKind::Read);

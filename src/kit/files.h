@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // True when a directory entry of that name exists, of any kind.
 bool Exist(const std::string& Filename);
@@ -54,13 +55,15 @@ CopyStatus CopyOpenFile(int fd, const std::string& TargetFile,
 std::string TempBeside(const std::string& path, unsigned attempt);
 
 // Creates a fresh hidden temporary file beside a path, for reading and
-// writing, that must be new and no link; its descriptor (temp set to its
-// name), or -1 with errno set.
-int CreateTempBeside(const std::string& path, std::string& temp);
+// writing, that must be new and no link, with the permission bits given
+// (less the umask); its descriptor (temp set to its name), or -1 with errno
+// set.
+int CreateTempBeside(const std::string& path, std::string& temp, mode_t mode = 0666);
 
 // The process id that a hidden temporary name of this program carries, or
 // 0 when the name is no such name.
 int TempOwner(const std::string& name);
+
 
 // The file's length in bytes; -1 when it cannot be opened for reading and
 // writing.

@@ -19,6 +19,7 @@
 #include "netmail/folder.h"
 #include "netmail/scan.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 
@@ -51,6 +52,26 @@ void SetUpLog(const std::string& name) {
   log.Close();
 }
 
+// What the attach step must know: the gateway's own files (the run's lock
+// files among them), the netmail folder, and the FTP inbound directories resolved to real paths (one that
+// cannot be resolved holds no file).
+AttachGuard GuardFor(const Config& cfg, const RunOptions& opts) {
+  AttachGuard guard;
+  guard.OwnFiles = {ConfigPath(opts), cfg.LogFName, opts.DefaultPath + ErrorLogFN,
+                    cfg.NetPath + "/" + LockFileName, LockFileName};
+  guard.NetPath = cfg.NetPath;
+  std::vector<std::string> inbound = {cfg.FTPInPath};
+  for (size_t n = 1; n < cfg.Feeds.size() && cfg.Feeds[n].Defined; ++n) {
+    guard.OwnFiles.push_back(cfg.Feeds[n].TmpPktFN);
+    inbound.push_back(cfg.Feeds[n].FTPInPath);
+  }
+  for (const std::string& dir : inbound) {
+    std::string real;
+    if (!dir.empty() && TheDisk().RealPath(dir, real)) guard.InboundDirs.push_back(real);
+  }
+  return guard;
+}
+
 }  // namespace
 
 int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
@@ -69,7 +90,8 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   // The sysop's tools read and show; they write nothing, not even the log.
   if (opts.Mode == RunMode::Check) return CheckConfig(cfg, notes, opts);
   if (opts.Mode == RunMode::Route) return RouteQuery(cfg, notes, opts.Addresses);
-  if (opts.Mode == RunMode::DryRun) return DryRun(cfg, opts, FindHighMsg(cfg.NetPath));
+  if (opts.Mode == RunMode::DryRun)
+    return DryRun(cfg, opts, FindHighMsg(cfg.NetPath), GuardFor(cfg, opts));
 
   SetUpLog(cfg.LogFName);
   Outlog('E', ' ', "");
@@ -90,7 +112,8 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
 
   PacketTable packets;
   ScanResult scan;
-  if (folder.HighMsg > 0) scan = ScanNetMail(cfg, opts, folder, packets, locked);
+  if (folder.HighMsg > 0)
+    scan = ScanNetMail(cfg, opts, folder, packets, GuardFor(cfg, opts), locked);
   if (scan.DidSomething) return FinalisePackets(cfg, packets);
   DropEmptyPackets(packets);
   ConsoleLine();

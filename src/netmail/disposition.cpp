@@ -4,6 +4,7 @@
 #include "fidonet/bytes.h"
 #include "log/log.h"
 #include "misc/address.h"
+#include "misc/text.h"
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -32,7 +33,8 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
   const std::string source = AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point);
   const std::string dest = AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point);
   const std::string names =
-      "From: " + FieldText(m.WhoFrom, 36) + Arrow + "To: " + FieldText(m.WhoTo, 36);
+      "From: " + ShownText(FieldText(m.WhoFrom, 36)) + Arrow + "To: " +
+      ShownText(FieldText(m.WhoTo, 36));
   if (m.Attrib & _KillSent) {
     msg.Close();
     if (!testMode) {

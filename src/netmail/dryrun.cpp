@@ -24,6 +24,7 @@ namespace {
 struct Walk {
   const Config& Cfg;
   const RunOptions& Opts;
+  const AttachGuard& Guard;
   std::set<std::string> Placed, Erased;
   std::set<int> PacketFeeds;  // feeds whose temporary packet the run made
   int Read = 0, Sent = 0, Killed = 0, Stay = 0;
@@ -38,21 +39,23 @@ std::string Files(Walk& w, const StoredMessage& msg, const FeedRec& feed, std::s
   if (k.DelFileSent && k.TruncFileSent) k.DelFileSent = false;
   const bool erase = !w.Opts.TestMode && !feed.NoKFS, cut = !w.Opts.TestMode && !feed.NoTFS;
   std::string list;
+  const bool remote = !(msg.Header().Attrib & _Local);
   for (const std::string& file : AttachedFiles(msg.Header())) {
-    std::string target;
-    FileRefusal why = WouldCopy(file, feed, target);
-    if (why == FileRefusal::None && w.Placed.count(target)) why = FileRefusal::InOutbound;
-    if (why == FileRefusal::None && w.Erased.count(file)) why = FileRefusal::Missing;
-    if (why != FileRefusal::None) {
-      if (refused.empty()) refused = "attached file " + file + " " + RefusalText(why);
+    CopyVerdict v = CheckAttachedFile(file, remote, w.Guard, feed);
+    // What this walk has placed or erased already, as the run would have.
+    if (v.Why == FileRefusal::None && w.Placed.count(v.Target)) v.Why = FileRefusal::InOutbound;
+    if (v.Why == FileRefusal::None && w.Erased.count(file)) v.Why = FileRefusal::Missing;
+    if (v.Why != FileRefusal::None) {
+      if (refused.empty()) refused = "attached file " + ShownText(file) + " " + VerdictText(v);
       continue;
     }
+    const std::string& target = v.Target;
     w.Placed.insert(target);
     std::string what;
     if (k.DelFileSent) what = erase ? " (then deleted)" : " (KFS: kept)";
     if (k.DelFileSent && erase) w.Erased.insert(file);
     if (k.TruncFileSent) what = cut ? " (then truncated)" : " (TFS: kept whole)";
-    list += (list.empty() ? "" : ", ") + file + " to " + target + what;
+    list += (list.empty() ? "" : ", ") + ShownText(file) + " to " + ShownText(target) + what;
   }
   return list;
 }
@@ -112,8 +115,9 @@ void Predict(Walk& w, StoredMessage& msg, const MsgEntry& e) {
 
 }  // namespace
 
-int DryRun(const Config& cfg, const RunOptions& opts, const FolderListing& folder) {
-  Walk w{cfg, opts, {}, {}, {}};
+int DryRun(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
+           const AttachGuard& guard) {
+  Walk w{cfg, opts, guard, {}, {}, {}};
   StoredMessage msg;
   ConsoleLine("Dry run: what a run would do with each message; nothing is written.");
   if (folder.Error)

@@ -7,7 +7,10 @@
 
 #include "config/settings.h"
 #include "misc/options.h"
+#include "netmail/attachsource.h"
 #include "netmail/folder.h"
 
 // Writes the line of each listed message and a tally; the exit code, 0.
-int DryRun(const Config& cfg, const RunOptions& opts, const FolderListing& folder);
+// guard is the run's own: which attached files a run would refuse.
+int DryRun(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
+           const AttachGuard& guard);

@@ -9,17 +9,47 @@
 #include "platform/disk.h"
 #include "platform/fault.h"
 
+namespace {
+
+// Opens a stored message for marking it sent, or for reading only when
+// writing is refused; never through a link.
+FileHandle OpenStored(const std::string& path, bool& readOnly) {
+  const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY;
+  readOnly = false;
+  FileHandle f = TryOpen(path, O_RDWR | flags);
+  if (!f.IsOpen() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    readOnly = true;
+    f = TryOpen(path, O_RDONLY | flags);
+  }
+  return f;
+}
+
+}  // namespace
+
 bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOnly) {
   path_ = path;
-  file_ = TryOpen(path, (readOnly ? O_RDONLY : O_RDWR) | O_NONBLOCK);
+  if (readOnly) {
+    // Read alone; whether a run could mark it is asked without opening it
+    // for writing.
+    file_ = TryOpen(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    readOnly_ = file_.IsOpen() && TheDisk().Access(path, W_OK) != 0;
+  } else {
+    file_ = OpenStored(path, readOnly_);
+  }
   if (!file_.IsOpen()) {
-    if (errno == ENOENT) return false;  // removed since the folder was listed
+    // Removed since the folder was listed, or a link.
+    if (errno == ENOENT || errno == ELOOP) return false;
     FatalErrno(errno, IoKind::Read);
   }
-  // One read serves a message of up to TextBufSize bytes of text.
-  ssize_t got = TheDisk().Read(file_.Fd(), buf_.data(), buf_.size());
-  if (got < 0) FatalErrno(errno, IoKind::Read);
-  const size_t n = static_cast<size_t>(got);
+  FileInfo info;
+  if (TheDisk().Info(file_.Fd(), info) != 0) FatalErrno(errno, IoKind::Read);
+  if (!info.Regular()) {  // swapped for a device or pipe since the listing
+    file_.Close();
+    return false;
+  }
+  // One read, going on until it has the header and a whole chunk or the
+  // file ends, serves a message of up to TextBufSize bytes of text.
+  const size_t n = file_.Read(buf_.data(), buf_.size());
   if (n < NetMsg::Size) std::memset(buf_.data() + n, 0, NetMsg::Size - n);
   hdr_ = DecodeNetMsg(buf_.data());
   textInBuf_ = n > NetMsg::Size ? n - NetMsg::Size : 0;

@@ -23,10 +23,17 @@ class StoredMessage {
   StoredMessage() : buf_(NetMsg::Size + TextBufSize) {}
 
   // Opens the message and reads its header and first chunk, completing the
-  // addresses (zones default to mainZone).  False when the file has gone
-  // since the folder was listed; any other failure is fatal.  readOnly
-  // opens it for reading alone (the dry run), so it cannot be marked.
+  // addresses (zones default to mainZone).  The name is opened without
+  // following a link and checked on the open descriptor.  False when it is
+  // not to be read: gone since the folder was listed, a link, or no regular
+  // file (a device, a pipe) when opened.  A message that cannot be opened
+  // for writing (read-only file or file system) is read all the same, and
+  // ReadOnly() says so.  readOnly opens it for reading alone (the dry run),
+  // and ReadOnly() then tells whether it could have been opened for
+  // writing.  Any other failure is fatal.
   bool Open(const std::string& path, uint16_t mainZone, bool readOnly = false);
+  // True when the open message cannot be marked sent.
+  bool ReadOnly() const { return readOnly_; }
 
   const std::string& Path() const { return path_; }
   const NetMsg& Header() const { return hdr_; }
@@ -50,6 +57,7 @@ class StoredMessage {
   std::vector<unsigned char> buf_;  // the header, then a chunk of the text
   size_t textInBuf_ = 0;            // text bytes of the first chunk
   bool more_ = false;
+  bool readOnly_ = false;
   NetMsg hdr_{};
   Kludges k_;
 };

@@ -22,6 +22,7 @@ struct Scan {
   const Config& Cfg;
   const RunOptions& Opts;
   PacketTable& Packets;
+  const AttachGuard& Guard;
   const PlainRenameCheck& PlainRenameOk;  // the run's lock, for checked plain renames
   StoredMessage Msg;
   MessagePacker Packer;
@@ -40,9 +41,12 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
   const NetMsg& m = msg.Header();
   const Kludges& k = msg.K();
   const std::string num = MsgNumField(msgNum);
-  DebugLine(o, '!', "Debug: Msg#" + num + " From=" + Trim(FieldText(m.WhoFrom, 36)) + " @ " +
+  // The names as lines may show them: a control byte of a name is "?".
+  const std::string from = ShownText(Trim(FieldText(m.WhoFrom, 36)));
+  const std::string to = ShownText(Trim(FieldText(m.WhoTo, 36)));
+  DebugLine(o, '!', "Debug: Msg#" + num + " From=" + from + " @ " +
                         AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point));
-  DebugLine(o, '!', "Debug: Msg#" + num + "   To=" + Trim(FieldText(m.WhoTo, 36)) + " @ " +
+  DebugLine(o, '!', "Debug: Msg#" + num + "   To=" + to + " @ " +
                         AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point));
   std::string attribs = "        Attribs: ";
   if (m.Attrib & _Crash) attribs += "CRASH ";
@@ -57,6 +61,18 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
     DebugLine(o, ' ', "       Message Marked SENT already - Ignoring message.");
   else if (!route.Exported())
     DebugLine(o, ' ', "       Message stays: " + StayReason(route, feeds) + ".");
+}
+
+// A message for a feed that cannot be opened for writing: it is not
+// exported, since it could never be marked sent and would go again with
+// every run.
+void CannotMarkSent(Scan& s, const std::string& msgNum) {
+  const std::string line =
+      "Message #" + msgNum + " cannot be marked sent (read-only): not exported.";
+  Outlog('F', '?', line);
+  ConsoleLine("? " + line);
+  s.Msg.Close();
+  ++s.Result.ReadOnly;
 }
 
 // Takes the last message out of the packet on the way out of a fatal
@@ -79,6 +95,7 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
     msg.Close();
     return;
   }
+  if (msg.ReadOnly()) return CannotMarkSent(s, msgNum);
   const FeedRec& feed = s.Cfg.Feeds[route.Feed];
   TempPacket* pkt = nullptr;
   if (!IsArcmailNotice(msg.Header())) {
@@ -91,7 +108,8 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
   try {
     CopyStatus copied = CopyStatus::Copied;
     if (msg.Header().Attrib & _File)
-      copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum, s.PlainRenameOk);
+      copied = AttachFiles(msg.Header(), msg.K(), feed, s.Opts.TestMode, msgNum, s.Guard,
+                           s.PlainRenameOk);
     if (copied != CopyStatus::Copied) {
       // Held back until its files can go with it: it stays unsent in the
       // folder, so it leaves the packet again and goes with a later run, once.
@@ -112,8 +130,10 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
 }  // namespace
 
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
-                       PacketTable& packets, const PlainRenameCheck& plainRenameOk) {
-  Scan s{cfg, opts, packets, plainRenameOk, StoredMessage(), MessagePacker(cfg), ScanResult()};
+                       PacketTable& packets, const AttachGuard& guard,
+                       const PlainRenameCheck& plainRenameOk) {
+  Scan s{cfg, opts, packets, guard, plainRenameOk, StoredMessage(), MessagePacker(cfg),
+         ScanResult()};
   for (const MsgEntry& e : folder.Messages) HandleMessage(s, e);
   return s.Result;
 }

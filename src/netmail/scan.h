@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "misc/options.h"
+#include "netmail/attachsource.h"
 #include "netmail/feedpackets.h"
 #include "netmail/folder.h"
 
@@ -14,8 +15,11 @@ struct ScanResult {
   bool DidSomething = false;  // a message was marked sent or killed
   int Exported = 0;           // messages marked sent or killed
   int HeldBack = 0;           // exported messages held back by their files
+  int ReadOnly = 0;           // messages for a feed that cannot be marked sent
 };
 
-// Walks the listed messages; the feeds' packets are made in packets.
+// Walks the listed messages; the feeds' packets are made in packets.  The
+// guard says which files the messages may have copied.
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
-                       PacketTable& packets, const PlainRenameCheck& plainRenameOk = {});
+                       PacketTable& packets, const AttachGuard& guard,
+                       const PlainRenameCheck& plainRenameOk = {});

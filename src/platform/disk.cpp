@@ -3,13 +3,23 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+bool FileInfo::Regular() const { return S_ISREG(Mode); }
+bool FileInfo::Link() const { return S_ISLNK(Mode); }
+
 namespace {
+
+void Fill(const struct stat& st, FileInfo& out) {
+  out.Key = FileKey{st.st_dev, st.st_ino};
+  out.Links = static_cast<unsigned long>(st.st_nlink);
+  out.Mode = st.st_mode;
+}
 
 class RealDisk : public Disk {
  public:
@@ -61,6 +71,25 @@ class RealDisk : public Disk {
     if (::stat(path.c_str(), &st) != 0) return -1;
     key = FileKey{st.st_dev, st.st_ino};
     return 0;
+  }
+  int Info(int fd, FileInfo& out) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    Fill(st, out);
+    return 0;
+  }
+  int PathInfo(const std::string& path, bool followLinks, FileInfo& out) override {
+    struct stat st;
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return -1;
+    Fill(st, out);
+    return 0;
+  }
+  bool RealPath(const std::string& path, std::string& out) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return false;
+    out = real;
+    std::free(real);
+    return true;
   }
   int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
   int Rename(const std::string& from, const std::string& to) override {

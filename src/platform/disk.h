@@ -22,6 +22,18 @@ struct DirItem {
   bool IsRegular = true;  // a plain file (after following a link)
 };
 
+// What the system tells of one file: which file it is (device and inode)
+// and its kind and permission bits.
+struct FileInfo {
+  FileKey Key;
+  mode_t Mode = 0;
+  unsigned long Links = 0;  // the number of names the file has
+  bool Regular() const;
+  bool Link() const;
+  // True when both are the same file.
+  bool Same(const FileInfo& other) const { return Key == other.Key; }
+};
+
 // Operations on files and directories.
 class Disk {
  public:
@@ -40,6 +52,13 @@ class Disk {
   // The key of an open file, or of the file a name leads to; -1 on failure.
   virtual int KeyOf(int fd, FileKey& key) = 0;
   virtual int KeyOf(const std::string& path, FileKey& key) = 0;
+  // What the open file is; -1 on failure.
+  virtual int Info(int fd, FileInfo& out) = 0;
+  // What the named file is, following a final link or not; -1 on failure.
+  virtual int PathInfo(const std::string& path, bool followLinks, FileInfo& out) = 0;
+  // The absolute name of a file with every ".", ".." and link resolved;
+  // false (errno set) when it cannot be resolved.
+  virtual bool RealPath(const std::string& path, std::string& out) = 0;
   virtual int Unlink(const std::string& path) = 0;
   // Renames, replacing an existing target.
   virtual int Rename(const std::string& from, const std::string& to) = 0;

@@ -214,6 +214,9 @@ TEST(CrashmailToss, NetmailWrittenByCrashmailIsExported) {
 
   ConfigParts cfg = DefaultConfig(box);
   cfg.Feeds[0].Extra = {"ROUTE-FOR ALL"};
+  // Tossed mail came from elsewhere (no LOCAL bit): its attached file is
+  // sent on because it lies in the FTP inbound directory.
+  cfg.FtpIn = box.Path("files");
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
   std::map<std::string, std::string> before;
   for (const std::string& n : box.List("net")) before[n] = box.Read("net/" + n);

@@ -86,7 +86,7 @@ std::string Packets(const std::string& dir) {
 void ExpectThePredictionsHold(const Sandbox& box, const std::vector<std::string>& args,
                               const std::string& cwdRel, const std::string& netDir,
                               const std::map<std::string, std::string>& outbound,
-                              size_t wantMessages) {
+                              size_t wantMessages, std::string* dryConsole = nullptr) {
   const auto before = TreeSnapshot(box.Path());
   std::vector<std::string> dryArgs = args;
   dryArgs.push_back("--dry-run");
@@ -94,6 +94,7 @@ void ExpectThePredictionsHold(const Sandbox& box, const std::vector<std::string>
   ASSERT_EQ(dry.ExitCode, 0) << dry.Console;
   EXPECT_TRUE(TreeSnapshot(box.Path()) == before) << "the dry run changed the system";
   const std::map<int, Prediction> said = ParseDryRun(dry.Console);
+  if (dryConsole) *dryConsole = dry.Console;
   ASSERT_EQ(said.size(), wantMessages) << dry.Console;
 
   std::map<int, std::string> stored;
@@ -144,7 +145,8 @@ TEST(DryRun, TheExampleSystem) {
 TEST(DryRun, EveryReasonAMessageStaysOrGoes) {
   Sandbox box;
   for (const char* d : {"in", "out1", "out2", "out3", "files"}) box.MakeDir(d);
-  for (const char* f : {"A.ZIP", "B.ZIP", "C.ZIP"}) box.Write(std::string("files/") + f, f);
+  for (const char* f : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP"}) box.Write(std::string("files/") + f, f);
+  box.Write("in/E.ZIP", "from the inbound");
   ConfigParts cfg = DefaultConfig(box);
   cfg.FtpIn = box.Path("in");
   cfg.Feeds = {Feed(box, "2:250/99.0", "out1", {"ROUTE-FOR 2:ALL EXCEPT 2:250/ALL", "SEND_CRASH"}),
@@ -175,6 +177,9 @@ TEST(DryRun, EveryReasonAMessageStaysOrGoes) {
       {0, 250, 10, 4, 0x0100, "", ""},          // a point, routed to feed 2
       {0, 250, 99, 0, 0x0190, "", "C.ZIP"},     // an ARCmail notice
       {0, 250, 99, 0, 0x0102, "DIR", ""},       // crash and DIR, feed 1 takes both
+      {0, 250, 10, 0, 0x0010, "", "D.ZIP"},     // from elsewhere, outside the inbound: refused
+      {0, 250, 10, 0, 0x0110, "", "../cfg/NMGATE.CFG"},  // the gateway's own file: refused
+      {0, 250, 10, 0, 0x0010, "", "../in/E.ZIP"},        // from elsewhere, in the inbound
   };
   int n = 0;
   for (const M& d : msgs) {
@@ -196,9 +201,21 @@ TEST(DryRun, EveryReasonAMessageStaysOrGoes) {
     m.Text += "Body of message " + std::to_string(n) + ".\r";
     box.Write("net/" + std::to_string(n) + ".MSG", MsgBytes(m));
   }
+  std::string dry;
   ExpectThePredictionsHold(box, {"-P" + box.Path("cfg")}, "cwd", "net",
                            {{"2:250/99.0", "out1"}, {"2:250/10.0", "out2"}, {"2:250/88.0", "out3"}},
-                           19);
+                           22, &dry);
+  // The guard's refusals in the dry run's words.
+  EXPECT_TRUE(Contains(dry, "to Reader 20 @ 2:250/10.0: stays: attached file " +
+                                box.Path("files/D.ZIP") +
+                                " is refused: a message from elsewhere names a file outside "
+                                "every FTP inbound directory;"))
+      << dry;
+  EXPECT_TRUE(Contains(dry, "to Reader 21 @ 2:250/10.0: stays: attached file " +
+                                box.Path("files/../cfg/NMGATE.CFG") +
+                                " is refused: it is one of the gateway's own files;"))
+      << dry;
+  EXPECT_TRUE(Contains(dry, "to Reader 22 @ 2:250/10.0: exported to feed #2")) << dry;
 }
 
 TEST(DryRun, SaysWhyEachMessageStays) {

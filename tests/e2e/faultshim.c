@@ -19,6 +19,12 @@
  *                         without hard links: under the tree every
  *                         renameat2 fails with EINVAL and every link with
  *                         EPERM (before they are counted)
+ *   FAULT_SHORT_READ=n    every read of a descriptor opened from the tree
+ *                         returns at most n bytes (as network and FUSE file
+ *                         systems may)
+ *   FAULT_REOPEN=path     an open of exactly this path opens FAULT_REOPEN_TO
+ *   FAULT_REOPEN_TO=other instead: a file swapped for another after it was
+ *                         listed
  *
  * File systems with fewer features, for every counted operation (the
  * operation is counted, then refused; FAULT_NO_LINKS above refuses first):
@@ -70,6 +76,9 @@ static int faultKill;
 static int faultShort, fullFd = -1;
 static int noLinks;
 static const char* countFile;
+static size_t shortRead;
+static const char* reopenFrom;
+static const char* reopenTo;
 static long counter;
 static unsigned char tracked[MAX_FDS];
 static int ready;
@@ -108,6 +117,10 @@ static void Setup(void) {
   if (unlinkFail && !*unlinkFail) unlinkFail = NULL;
   v = getenv("FAULT_UNLINK_ERRNO");
   if (v && atoi(v) > 0) unlinkErrno = atoi(v);
+  v = getenv("FAULT_SHORT_READ");
+  if (v && atol(v) > 0) shortRead = (size_t)atol(v);
+  reopenFrom = getenv("FAULT_REOPEN");
+  reopenTo = getenv("FAULT_REOPEN_TO");
   v = getenv("FAULT_SWAP");
   const char* colon = v ? strchr(v, ':') : NULL;
   if (colon && (size_t)(colon - v) < sizeof swapName && strlen(colon + 1) < sizeof swapTarget) {
@@ -190,6 +203,7 @@ static int Opened(int fd) {
 static int OpenVia(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
   int counted = InTree(path) || (dirfd != AT_FDCWD && path[0] != '/' && Tracked(dirfd));
   if (counted && Step() != 0) return -1;
+  if (reopenFrom && reopenTo && path && strcmp(path, reopenFrom) == 0) path = reopenTo;
   int fd;
   if (strcmp(name, "open") == 0 || strcmp(name, "open64") == 0) {
     int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))Next(name);
@@ -234,6 +248,7 @@ int __open64_2(const char* path, int flags) {
 ssize_t read(int fd, void* buf, size_t len) {
   if (Tracked(fd) && Step() != 0) return -1;
   ssize_t (*real)(int, void*, size_t) = (ssize_t (*)(int, void*, size_t))Next("read");
+  if (shortRead && Tracked(fd) && len > shortRead) len = shortRead;
   return real(fd, buf, len);
 }
 
