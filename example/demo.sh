@@ -15,6 +15,10 @@ echo "== Running: nmgate -P$scratch (current directory $scratch)"
 show() {
   if command -v iconv >/dev/null 2>&1; then iconv -f CP437 -t UTF-8 | sed 's/\x10/\xE2\x96\xBA/g'; else cat; fi
 }
+echo "== First what a run would do: nmgate -P $scratch --dry-run (writes nothing)"
+"$root/$build/nmgate" -P "$scratch" --dry-run | show
+echo
+echo "== Now the run"
 status=0
 { "$root/$build/nmgate" -P"$scratch" || echo "$?" > .status; } | show
 [ -f .status ] && status=$(cat .status) && rm -f .status

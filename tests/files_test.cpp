@@ -203,6 +203,8 @@ class FailingDisk : public Disk {
   }
   int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
   ssize_t PRead(int fd, void* b, size_t n, off_t at) override { return real_.PRead(fd, b, n, at); }
+  int Stat(const std::string& p, struct stat& st) override { return real_.Stat(p, st); }
+  int Access(const std::string& p, int mode) override { return real_.Access(p, mode); }
 
  private:
   Disk& real_;

@@ -527,4 +527,46 @@ TEST_F(ReadConfigFileTest, AFileThatCannotBeReadStopsWith255) {
   }
 }
 
+// What the reader notes for a check of the file, without changing what it
+// reads: lines, unknown first words, the written password length.
+TEST_F(ReadConfigTest, NotesLinesUnknownWordsAndLongPasswords) {
+  const std::string text =
+      "SYSOP Pat Example\nADDRESS 2:250/123.0\nLOGFILE gate.log\nNETDIR net\nFTPIN in\n"
+      "ROUTE_FOR 2:ALL\nsend_crash\n"
+      "BEGIN\nFTPFEED 2:250/99.0\nFTPOUT out\nPASSWORD HubPassword9\n"
+      "ROUTE-FOR 2:251/ALL 2:250 2:252/ALL\nEXCEPT 2:252/7\nEND\nBEGIN\n";
+  ConfigNotes notes;
+  const ::Config cfg = ReadConfigText(text, "x.cfg", &notes);
+  EXPECT_EQ(cfg.Feeds[1].PktPassword, "HubPassw");
+  EXPECT_EQ(notes.NetDirLine, 4);
+  EXPECT_EQ(notes.FtpInLine, 5);
+  ASSERT_EQ(notes.Unknown.size(), 1u);
+  EXPECT_EQ(notes.Unknown[0].Line, 6);
+  EXPECT_EQ(notes.Unknown[0].Text, "ROUTE_FOR");
+  ASSERT_EQ(notes.OutsideBlock.size(), 1u);
+  EXPECT_EQ(notes.OutsideBlock[0].Line, 7);
+  EXPECT_EQ(notes.OutsideBlock[0].Text, "SEND_CRASH");
+  const FeedLines& f = notes.Feeds[1];
+  EXPECT_EQ(f.Begin, 8);
+  EXPECT_EQ(f.FtpFeed, 9);
+  EXPECT_EQ(f.FtpOut, 10);
+  EXPECT_EQ(f.Password, 11);
+  EXPECT_EQ(f.PasswordWritten, 12u);
+  EXPECT_EQ(f.End, 14);
+  EXPECT_EQ(f.RuleLines, (std::vector<int>{12, 12, 13}));
+  ASSERT_EQ(notes.DroppedPatterns.size(), 1u);
+  EXPECT_EQ(notes.DroppedPatterns[0].Line, 12);
+  EXPECT_EQ(notes.DroppedPatterns[0].Text, "2:250");
+  EXPECT_EQ(notes.OpenBlock, 15);
+  EXPECT_TRUE(notes.Missing.empty());
+}
+
+TEST_F(ReadConfigTest, TheNearestKeywordOfATypingMistake) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ROUTE_FOR", "ROUTE-FOR"}, {"route-fr", "ROUTE-FOR"}, {"SEND-CRASH", "SEND_CRASH"},
+      {"FTPOUTT", "FTPOUT"},      {"Passwd", "PASSWORD"},    {"COLOUR", ""},
+      {"X", ""},                  {"ED", "END"}};
+  for (const auto& [word, want] : cases) EXPECT_EQ(NearestKeyword(word), want) << word;
+}
+
 }  // namespace

@@ -162,4 +162,17 @@ TEST(Upper, OnlyAsciiLettersChange) {
   EXPECT_EQ(Upper(high), high);
 }
 
+TEST(EditDistance, CountsSingleCharacterEdits) {
+  struct Case {
+    const char *a, *b;
+    size_t want;
+  } cases[] = {{"", "", 0},          {"ROUTE_FOR", "ROUTE-FOR", 1}, {"FTPOUT", "FTPOUTT", 1},
+               {"NOKSF", "NOKFS", 2}, {"", "END", 3},              {"SYSOP", "", 5},
+               {"kitten", "sitting", 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(EditDistance(c.a, c.b), c.want) << c.a << " / " << c.b;
+    EXPECT_EQ(EditDistance(c.b, c.a), c.want) << c.b << " / " << c.a;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <utility>
+#include <vector>
 
 #include "config/routes.h"
 #include "fidonet/names.h"
@@ -31,12 +33,15 @@ struct Seen {
 struct Reader {
   Config Cfg;
   Seen Items;
+  ConfigNotes& Notes;
   int Feed = 1;          // the feed block being read or next
   bool InBlock = false;  // between BEGIN and END
+  int Line = 0;          // the number of the line being read
   std::string FeedLine;  // the block's FTPFEED line, "" before it
   bool OutGiven = false; // the block has an FTPOUT with a value
-  // The table entry that feed keywords fill.
+  // The table entry that feed keywords fill, and the lines it came from.
   FeedRec& Current() { return Cfg.Feeds[Feed <= MAXFEEDS ? Feed : MAXFEEDS]; }
+  FeedLines& Lines() { return Notes.Feeds[Feed <= MAXFEEDS ? Feed : MAXFEEDS]; }
 };
 
 // The value words Start..Start+Count-1 without the blanks after them.
@@ -94,15 +99,20 @@ void LogFile(Reader& r, const std::string& line) {
 void NetDir(Reader& r, const std::string& line) {
   r.Cfg.NetPath = TrimPath(Value(line, 2));
   r.Items.NetMail = true;
+  r.Notes.NetDirLine = r.Line;
 }
 
 void Begin(Reader& r, const std::string& line) {
   if (r.InBlock) {
     ConsoleLine("Error: BEGIN out of sequence! Nested BEGINs not allowed!!");
+    ConsoleLine("       Line " + Int_to_Str(r.Line) + ": BEGIN, while the block begun on line " +
+                Int_to_Str(r.Lines().Begin) + " has no END.");
     Terminate(245);
   }
   if (r.Feed > MAXFEEDS) Refuse("More than 50 feed blocks", line);
   r.Current() = FeedRec{};
+  r.Lines() = FeedLines{};
+  r.Lines().Begin = r.Line;
   r.InBlock = true;
   r.FeedLine.clear();
   r.OutGiven = false;
@@ -117,9 +127,11 @@ void CheckBlockOut(const Reader& r) {
 void End(Reader& r, const std::string&) {
   if (!r.InBlock) {
     ConsoleLine("Error: END out of sequence! Can't END before BEGIN!!");
+    ConsoleLine("       Line " + Int_to_Str(r.Line) + ": END, with no BEGIN before it.");
     Terminate(245);
   }
   CheckBlockOut(r);
+  r.Lines().End = r.Line;
   r.InBlock = false;
   ++r.Feed;
   if (r.Feed <= MAXFEEDS) r.Cfg.Feeds[r.Feed] = FeedRec{};
@@ -127,10 +139,13 @@ void End(Reader& r, const std::string&) {
 
 void FtpIn(Reader& r, const std::string& line) {
   const std::string path = TrimPath(Value(line, 2));
-  if (r.InBlock)
+  if (r.InBlock) {
     r.Current().FTPInPath = path.substr(0, 242);
-  else
+    r.Lines().FtpIn = r.Line;
+  } else {
     r.Cfg.FTPInPath = path;
+    r.Notes.FtpInLine = r.Line;
+  }
   r.Items.FTPIn = true;
 }
 
@@ -169,11 +184,15 @@ void FtpFeed(Reader& r, const std::string& line) {
                               });
   f.Defined = true;
   r.Items.FTPFeed = true;
+  r.Lines().FtpFeed = r.Line;
   r.FeedLine = line;
 }
 
 void Password(Reader& r, const std::string& line) {
-  r.Current().PktPassword = First(8, Value(line, 2));
+  const std::string written = Value(line, 2);
+  r.Current().PktPassword = First(8, written);
+  r.Lines().Password = r.Line;
+  r.Lines().PasswordWritten = written.size();
 }
 
 void FtpOut(Reader& r, const std::string& line) {
@@ -182,10 +201,13 @@ void FtpOut(Reader& r, const std::string& line) {
   if (!Value(line, 2).empty()) r.OutGiven = true;
   f.Defined = true;
   r.Items.FTPOut = true;
+  r.Lines().FtpOut = r.Line;
 }
 
 void Route(Reader& r, const std::string& line) {
-  AddRouteLine(r.Current().Rules, line, r.Cfg.Zone, r.Cfg.Net);
+  for (const std::string& word : AddRouteLine(r.Current().Rules, line, r.Cfg.Zone, r.Cfg.Net))
+    r.Notes.DroppedPatterns.push_back({r.Line, word});
+  r.Lines().RuleLines.resize(r.Current().Rules.size(), r.Line);
 }
 
 // A keyword line: where it acts and what it does.
@@ -220,41 +242,81 @@ std::string CleanLine(std::string line) {
 }
 
 void ApplyLine(Reader& r, const std::string& line) {
-  const std::string key = Upper(WordStr(line, 1));
+  const std::string word = WordStr(line, 1);
+  const std::string key = Upper(word);
   if (key.empty()) return;
   for (const Keyword& k : Keywords) {
     if (key != k.Name) continue;
-    if (k.BlockOnly && !r.InBlock) return;  // feed keywords act only inside a block
+    if (k.BlockOnly && !r.InBlock) {  // feed keywords act only inside a block
+      r.Notes.OutsideBlock.push_back({r.Line, k.Name});
+      return;
+    }
     k.Apply(r, line);
     return;
   }
+  r.Notes.Unknown.push_back({r.Line, word});
+}
+
+// The required keywords that no line gave, in the order of a file.
+std::vector<std::string> MissingKeywords(const Seen& s) {
+  std::vector<std::string> missing;
+  const std::pair<bool, const char*> items[] = {
+      {s.Sysop, "SYSOP"},   {s.Address, "ADDRESS"}, {s.Log, "LOGFILE"}, {s.NetMail, "NETDIR"},
+      {s.FTPIn, "FTPIN"}, {s.FTPFeed, "FTPFEED"}, {s.FTPOut, "FTPOUT"}};
+  for (const auto& [seen, name] : items)
+    if (!seen) missing.push_back(name);
+  return missing;
 }
 
 }  // namespace
 
-Config ReadConfigText(std::string_view text, const std::string& shownPath) {
-  Reader r;
+std::string NearestKeyword(const std::string& word) {
+  const std::string w = Upper(word);
+  std::string best;
+  size_t bestDistance = 3;  // farther than two edits is no typing mistake
+  for (const Keyword& k : Keywords) {
+    const size_t d = EditDistance(w, k.Name);
+    if (d < bestDistance && d < w.size()) {
+      bestDistance = d;
+      best = k.Name;
+    }
+  }
+  return best;
+}
+
+Config ReadConfigText(std::string_view text, const std::string& shownPath, ConfigNotes* notes) {
+  ConfigNotes own;
+  ConfigNotes& n = notes ? *notes : own;
+  n = ConfigNotes{};
+  Reader r{Config{}, Seen{}, n};
   size_t pos = 0;
   while (pos < text.size()) {
     size_t eol = text.find('\n', pos);
     std::string_view raw =
         text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
     pos = eol == std::string_view::npos ? text.size() : eol + 1;
+    ++r.Line;
     ApplyLine(r, CleanLine(std::string(raw)));
   }
-  if (r.InBlock) CheckBlockOut(r);  // a block the file never ends
-  const Seen& s = r.Items;
-  if (!(s.Sysop && s.Address && s.Log && s.NetMail && s.FTPOut && s.FTPIn && s.FTPFeed)) {
+  if (r.InBlock) {
+    CheckBlockOut(r);  // a block the file never ends
+    n.OpenBlock = r.Lines().Begin;
+  }
+  n.Missing = MissingKeywords(r.Items);
+  if (!n.Missing.empty()) {
     ConsoleLine();
     ConsoleLine("Error: Configuration file missing information!");
     ConsoleLine(" Used: " + shownPath);
     ConsoleLine("       Please consult the documentation for help on making it complete.");
+    std::string names;
+    for (const std::string& m : n.Missing) names += (names.empty() ? "" : ", ") + m;
+    ConsoleLine("       Missing: " + names);
     Terminate(254);
   }
   return std::move(r.Cfg);
 }
 
-Config ReadConfig(const RunOptions& opts) {
+Config ReadConfig(const RunOptions& opts, ConfigNotes* notes) {
   const std::string path = ConfigPath(opts);
   // Non-blocking, so that a FIFO given as the file never hangs the run.
   FileHandle f = TryOpen(path, O_RDONLY | O_NONBLOCK);
@@ -276,5 +338,5 @@ Config ReadConfig(const RunOptions& opts) {
   // A DOS end-of-file mark ends the text.
   size_t eof = text.find('\x1A');
   if (eof != std::string::npos) text.resize(eof);
-  return ReadConfigText(text, path);
+  return ReadConfigText(text, path, notes);
 }

@@ -66,8 +66,9 @@ std::optional<std::string> ExpandPattern(std::string_view word, uint16_t zone, u
   return t;
 }
 
-void AddRouteLine(std::vector<RouteRec>& rules, std::string_view line, uint16_t zone,
-                  uint16_t net) {
+std::vector<std::string> AddRouteLine(std::vector<RouteRec>& rules, std::string_view line,
+                                      uint16_t zone, uint16_t net) {
+  std::vector<std::string> dropped;
   const bool exceptLine = Upper(WordStr(line, 1)) == "EXCEPT";
   bool exception = exceptLine;
   const int words = WordCnt(line);
@@ -85,10 +86,12 @@ void AddRouteLine(std::vector<RouteRec>& rules, std::string_view line, uint16_t 
     if (!full || !PatternPart(GetZone(*full), r.ForZone) || !PatternPart(GetNet(*full), r.ForNet) ||
         !PatternPart(GetNode(*full), r.ForNode) || !PatternPart(GetPoint(*full), r.ForPoint)) {
       ConsoleLine("Warning: Route pattern \"" + word + "\" can't be completed! Ignored.");
+      dropped.push_back(word);
       continue;
     }
     rules.push_back(r);
   }
+  return dropped;
 }
 
 
@@ -98,4 +101,22 @@ bool RuleMatches(const RouteRec& r, uint16_t zone, uint16_t net, uint16_t node, 
   };
   return field(r.ForZone, zone) && field(r.ForNet, net) && field(r.ForNode, node) &&
          field(r.ForPoint, point);
+}
+
+std::string RuleText(const RouteRec& r) {
+  auto field = [](int32_t v) { return v == -1 ? std::string("*") : Int_to_Str(v); };
+  return std::string(r.Action == 'E' ? "EXCEPT " : "ROUTE-FOR ") + field(r.ForZone) + ":" +
+         field(r.ForNet) + "/" + field(r.ForNode) + "." + field(r.ForPoint);
+}
+
+bool RuleCovers(const RouteRec& a, const RouteRec& b) {
+  auto field = [](int32_t x, int32_t y) { return x == -1 || x == y; };
+  return field(a.ForZone, b.ForZone) && field(a.ForNet, b.ForNet) &&
+         field(a.ForNode, b.ForNode) && field(a.ForPoint, b.ForPoint);
+}
+
+bool RulesOverlap(const RouteRec& a, const RouteRec& b) {
+  auto field = [](int32_t x, int32_t y) { return x == -1 || y == -1 || x == y; };
+  return field(a.ForZone, b.ForZone) && field(a.ForNet, b.ForNet) &&
+         field(a.ForNode, b.ForNode) && field(a.ForPoint, b.ForPoint);
 }

@@ -1,6 +1,8 @@
 // Kit file operations and path parts.
 #include "kit/files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -204,4 +206,12 @@ std::string File_Ext(std::string_view Full) {
   size_t dot = name.find('.');
   if (dot == std::string_view::npos) return "";
   return std::string(name.substr(dot + 1, 3));
+}
+
+std::string DirectoryProblem(const std::string& path) {
+  struct stat st;
+  if (path.empty() || TheDisk().Stat(path, st) != 0) return "missing";
+  if (!S_ISDIR(st.st_mode)) return "not a directory";
+  if (TheDisk().Access(path, W_OK) != 0) return "not writable by this user";
+  return "";
 }

@@ -9,6 +9,10 @@
 // True when a directory entry of that name exists, of any kind.
 bool Exist(const std::string& Filename);
 
+// Why a directory cannot take new files from this user: "missing", "not a
+// directory" or "not writable by this user"; "" when it can.
+std::string DirectoryProblem(const std::string& path);
+
 // The directory that holds a path, for opening it: "." for a bare name.
 std::string DirectoryOf(const std::string& path);
 

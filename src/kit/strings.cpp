@@ -1,6 +1,9 @@
 // Kit string operations.
 #include "kit/strings.h"
 
+#include <algorithm>
+#include <vector>
+
 
 std::string ExtractWords(int StartWord, int NoWords, std::string_view Str) {
   if (StartWord < 1) StartWord = 1;
@@ -116,4 +119,21 @@ std::string Upper(std::string_view Str) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
+}
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+  // One row of the table at a time: row[j] is the distance of a's first i
+  // characters to b's first j.
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }

@@ -1,6 +1,7 @@
 // String operations of the kit: words, numbers, padding, case.
 // A word is a maximal run of characters other than the blank (space).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,3 +45,7 @@ std::string Last(int N, std::string_view Str);
 
 // a..z become A..Z; every other byte stays.
 std::string Upper(std::string_view Str);
+
+// The number of single-character insertions, deletions and substitutions
+// that turn a into b.
+size_t EditDistance(std::string_view a, std::string_view b);

@@ -7,11 +7,14 @@
 #include "config/readconfig.h"
 #include "kit/files.h"
 #include "log/log.h"
+#include "main/check.h"
 #include "main/cmdline.h"
 #include "main/finalise.h"
+#include "main/routequery.h"
 #include "main/runstart.h"
 #include "main/summary.h"
 #include "misc/program.h"
+#include "netmail/dryrun.h"
 #include "netmail/feedpackets.h"
 #include "netmail/folder.h"
 #include "netmail/scan.h"
@@ -82,7 +85,13 @@ int RunGateway(RunOptions& opts, const std::vector<std::string>& args) {
   ConsoleLine();
   ConsoleLine("Obtaining configuration information ...");
   ConsoleLine();
-  const Config cfg = ReadConfig(opts);
+  ConfigNotes notes;
+  const Config cfg = ReadConfig(opts, &notes);
+  // The sysop's tools read and show; they write nothing, not even the log.
+  if (opts.Mode == RunMode::Check) return CheckConfig(cfg, notes, opts);
+  if (opts.Mode == RunMode::Route) return RouteQuery(cfg, notes, opts.Addresses);
+  if (opts.Mode == RunMode::DryRun)
+    return DryRun(cfg, opts, FindHighMsg(cfg.NetPath), GuardFor(cfg, opts));
 
   SetUpLog(cfg.LogFName);
   Outlog('E', ' ', "");

@@ -2,6 +2,8 @@
 #include "netmail/attach.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fidonet/bytes.h"
 #include "kit/strings.h"
@@ -18,6 +20,84 @@ std::string AttachTargetName(const std::string& SendFile) {
   if (!base.empty() && base.back() == '.') base.pop_back();
   if (base.empty() || base == "." || base == "..") return "";
   return base;
+}
+
+AttachSource OpenSource(const std::string& SendFile, bool remote, const AttachGuard& guard) {
+  if (AttachTargetName(SendFile).empty()) return AttachSource{};
+  return OpenAttachSource(SendFile, remote, guard);
+}
+
+CopyVerdict WouldCopy(const std::string& SendFile, const AttachSource& src, const FeedRec& feed) {
+  CopyVerdict v;
+  const std::string base = AttachTargetName(SendFile);
+  v.Target = feed.FTPOutPath + "/" + base;
+  if (base.empty()) {
+    v.Why = FileRefusal::NoBaseName;
+  } else if (src.Why != Refusal::None) {
+    v.Why = FileRefusal::Refused;
+    v.Guard = src.Why;
+  } else if (Exist(v.Target)) {
+    v.Why = FileRefusal::InOutbound;
+  } else if (!src.Opened) {
+    // Not opened, or opened and no plain file: which, for the words.
+    struct stat st;
+    if (TheDisk().Stat(src.Path.empty() ? SendFile : src.Path, st) != 0)
+      v.Why = FileRefusal::Missing;
+    else if (!S_ISREG(st.st_mode))
+      v.Why = FileRefusal::NotRegular;
+    else
+      v.Why = FileRefusal::Unreadable;
+  }
+  return v;
+}
+
+CopyVerdict CheckAttachedFile(const std::string& SendFile, bool remote, const AttachGuard& guard,
+                              const FeedRec& feed) {
+  AttachSource src = OpenSource(SendFile, remote, guard);
+  CopyVerdict v = WouldCopy(SendFile, src, feed);
+  if (src.File.IsOpen()) src.File.Close();
+  return v;
+}
+
+std::string VerdictText(const CopyVerdict& v) {
+  switch (v.Why) {
+    case FileRefusal::None:
+      return "";
+    case FileRefusal::NoBaseName:
+      return "has no file name for the outbound directory";
+    case FileRefusal::Refused:
+      switch (v.Guard) {
+        case Refusal::Outside:
+          return "is refused: a message from elsewhere names a file outside every FTP inbound "
+                 "directory";
+        case Refusal::OwnFile:
+          return "is refused: it is one of the gateway's own files";
+        case Refusal::NotRegular:
+          return "is refused: a message from elsewhere names no regular file";
+        case Refusal::Link:
+          return "is refused: a message from elsewhere names a link";
+        case Refusal::None:
+          break;
+      }
+      return "is refused";
+    case FileRefusal::InOutbound:
+      return "is in the outbound directory already";
+    case FileRefusal::Missing:
+      return "is missing";
+    case FileRefusal::NotRegular:
+      return "is not a regular file";
+    case FileRefusal::Unreadable:
+      return "is not readable by this user";
+  }
+  return "";
+}
+
+std::vector<std::string> AttachedFiles(const NetMsg& m) {
+  const std::string subject = FieldText(m.Subj, 72);
+  std::vector<std::string> files;
+  for (int n = 1, count = WordCnt(subject); n <= count; ++n)
+    files.push_back(Trim(ExtractWords(n, 1, subject)));
+  return files;
 }
 
 namespace {
@@ -104,19 +184,24 @@ int64_t CopySize(const std::string& target) {
 CopyStatus CopyOneFile(const std::string& SendFile, AttachSource& src, const FeedRec& f,
                        const std::string& msgNum, const PlainRenameCheck& plainRenameOk) {
   const std::string base = AttachTargetName(SendFile);
-  const std::string target = f.FTPOutPath + "/" + base;
+  const CopyVerdict verdict = WouldCopy(SendFile, src, f);
+  const std::string& target = verdict.Target;
   const std::string shownTarget = f.FTPOutPath + "/" + ShownText(base);
   CopyStatus status;
-  if (base.empty())
-    status = CopyStatus::CannotCreate;
-  else if (src.Why != Refusal::None)
-    status = CopyStatus::CannotRead;
-  else if (Exist(target))
-    status = CopyStatus::Exists;
-  else if (!src.Opened)
-    status = CopyStatus::CannotRead;
-  else
-    status = CopyOpenFile(src.File.Fd(), target, plainRenameOk);
+  switch (verdict.Why) {
+    case FileRefusal::None:
+      status = CopyOpenFile(src.File.Fd(), target, plainRenameOk);
+      break;
+    case FileRefusal::NoBaseName:
+      status = CopyStatus::CannotCreate;
+      break;
+    case FileRefusal::InOutbound:
+      status = CopyStatus::Exists;
+      break;
+    default:  // refused, missing, no plain file, unreadable
+      status = CopyStatus::CannotRead;
+      break;
+  }
   if (src.File.IsOpen()) src.File.Close();
 
   const std::string shown = ShownText(SendFile);
@@ -135,16 +220,14 @@ CopyStatus CopyOneFile(const std::string& SendFile, AttachSource& src, const Fee
 CopyStatus AttachFiles(const NetMsg& m, Kludges k, const FeedRec& feed, bool testMode,
                        const std::string& msgNum, const AttachGuard& guard,
                        const PlainRenameCheck& plainRenameOk) {
-  const std::string subject = FieldText(m.Subj, 72);
+  const std::vector<std::string> files = AttachedFiles(m);
   const bool remote = !(m.Attrib & _Local);
-  const int NumFiles = WordCnt(subject);
+  const int NumFiles = static_cast<int>(files.size());
   Outlog('F', '*', "         Total files attached: " + Int_to_Str(NumFiles));
   ConsoleLine("*         Total files attached: " + Int_to_Str(NumFiles));
   CopyStatus result = CopyStatus::Copied;
-  for (int FileCnt = 1; FileCnt <= NumFiles; ++FileCnt) {
-    const std::string SendFile = Trim(ExtractWords(FileCnt, 1, subject));
-    AttachSource src;
-    if (!AttachTargetName(SendFile).empty()) src = OpenAttachSource(SendFile, remote, guard);
+  for (const std::string& SendFile : files) {
+    AttachSource src = OpenSource(SendFile, remote, guard);
     CopyStatus status = CopyOneFile(SendFile, src, feed, msgNum, plainRenameOk);
     if (status != CopyStatus::Copied) {
       result = status;

@@ -56,7 +56,13 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
     ConsoleLine("Test Mode Active!");
   }
   const std::string head = "Message #" + msgNum + " " + source + Arrow + dest + " : SENT ";
-  OutlogLines({{'F', ':', head}, {'F', ' ', "           " + names}});
+  // A routed message names the feed that carried it, as its KILLED line does.
+  const std::string via =
+      route.Routed ? " (via: " + AddrText(feed.FTPZone, feed.FTPNet, feed.FTPNode, feed.FTPPoint) +
+                         ")"
+                   : "";
+  OutlogLines(
+      {{'F', ':', head}, {'F', ' ', (route.Routed ? "  (R)      " : "           ") + names + via}});
   ConsoleLine(": " + head);
-  ConsoleLine("           " + names);
+  ConsoleLine((route.Routed ? "    (R)     " : "           ") + names + via);
 }

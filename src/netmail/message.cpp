@@ -26,9 +26,16 @@ FileHandle OpenStored(const std::string& path, bool& readOnly) {
 
 }  // namespace
 
-bool StoredMessage::Open(const std::string& path, uint16_t mainZone) {
+bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOnly) {
   path_ = path;
-  file_ = OpenStored(path, readOnly_);
+  if (readOnly) {
+    // Read alone; whether a run could mark it is asked without opening it
+    // for writing.
+    file_ = TryOpen(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    readOnly_ = file_.IsOpen() && TheDisk().Access(path, W_OK) != 0;
+  } else {
+    file_ = OpenStored(path, readOnly_);
+  }
   if (!file_.IsOpen()) {
     // Removed since the folder was listed, or a link.
     if (errno == ENOENT || errno == ELOOP) return false;

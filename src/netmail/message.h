@@ -28,8 +28,10 @@ class StoredMessage {
   // not to be read: gone since the folder was listed, a link, or no regular
   // file (a device, a pipe) when opened.  A message that cannot be opened
   // for writing (read-only file or file system) is read all the same, and
-  // ReadOnly() says so.  Any other failure is fatal.
-  bool Open(const std::string& path, uint16_t mainZone);
+  // ReadOnly() says so.  readOnly opens it for reading alone (the dry run),
+  // and ReadOnly() then tells whether it could have been opened for
+  // writing.  Any other failure is fatal.
+  bool Open(const std::string& path, uint16_t mainZone, bool readOnly = false);
   // True when the open message cannot be marked sent.
   bool ReadOnly() const { return readOnly_; }
 

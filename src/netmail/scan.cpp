@@ -10,6 +10,7 @@
 #include "netmail/disposition.h"
 #include "netmail/message.h"
 #include "netmail/pack.h"
+#include "netmail/reasons.h"
 #include "netmail/routing.h"
 #include "platform/console.h"
 #include "platform/fault.h"
@@ -34,7 +35,8 @@ void DebugLine(const RunOptions& o, char mark, const std::string& text) {
   if (o.Debug) ConsoleLine(text);
 }
 
-void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMessage& msg) {
+void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMessage& msg,
+                const RouteDecision& route, const FeedTable& feeds) {
   if (!o.Debug && !o.LogDebug) return;
   const NetMsg& m = msg.Header();
   const Kludges& k = msg.K();
@@ -57,6 +59,8 @@ void DebugLines(const RunOptions& o, const std::string& msgNum, const StoredMess
   DebugLine(o, '!', attribs);
   if (m.Attrib & _Sent)
     DebugLine(o, ' ', "       Message Marked SENT already - Ignoring message.");
+  else if (!route.Exported())
+    DebugLine(o, ' ', "       Message stays: " + StayReason(route, feeds) + ".");
 }
 
 // A message for a feed that cannot be opened for writing: it is not
@@ -85,8 +89,8 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
   const std::string msgNum = Int_to_Str(e.Number);
   StoredMessage& msg = s.Msg;
   if (!msg.Open(s.Cfg.NetPath + "/" + e.Name(), s.Cfg.Zone)) return;
-  DebugLines(s.Opts, msgNum, msg);
   const RouteDecision route = ChooseFeed(msg.Header(), msg.K(), s.Cfg.Feeds);
+  DebugLines(s.Opts, msgNum, msg, route, s.Cfg.Feeds);
   if (!route.Exported()) {
     msg.Close();
     return;

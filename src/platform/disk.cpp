@@ -153,14 +153,21 @@ class RealDisk : public Disk {
   }
 };
 
+// Never destroyed: files held open in other static objects (the log) are
+// closed through it while the program exits, after function statics are
+// gone.
 RealDisk& Real() {
-  static RealDisk disk;
-  return disk;
+  static RealDisk* disk = new RealDisk;
+  return *disk;
 }
 
 Disk* current = nullptr;
 
 }  // namespace
+
+int Disk::Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
+
+int Disk::Access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
 
 Disk& TheDisk() { return current ? *current : Real(); }
 

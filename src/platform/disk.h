@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -84,6 +85,13 @@ class Disk {
   virtual int SyncDir(const std::string& dir) = 0;
   // Reads at an offset, leaving the file position alone.
   virtual ssize_t PRead(int fd, void* buf, size_t len, off_t at) = 0;
+  // What a path names, after following links: 0 and st filled, or -1.
+  // A disk that does not replace it asks the system.
+  virtual int Stat(const std::string& path, struct stat& st);
+  // Whether this user may use the path as mode asks (R_OK, W_OK, X_OK);
+  // 0 when so, -1 when not.  A disk that does not replace it asks the
+  // system.
+  virtual int Access(const std::string& path, int mode);
 };
 
 // The disk in use: the real one unless a test put another in place.

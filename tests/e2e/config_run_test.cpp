@@ -15,9 +15,14 @@ namespace {
 const std::vector<std::string> kMissing = {
     "", "@/cfg/NMGATE.CFG file is missing!",
     "Please consult the documentation for help on creating one."};
-const std::vector<std::string> kIncomplete = {
-    "", "Error: Configuration file missing information!", " Used: @/cfg/NMGATE.CFG",
-    "       Please consult the documentation for help on making it complete."};
+// The lines of an incomplete file: the system's own, then the keywords
+// that are missing.
+std::vector<std::string> Incomplete(const std::string& missing) {
+  return {"", "Error: Configuration file missing information!", " Used: @/cfg/NMGATE.CFG",
+          "       Please consult the documentation for help on making it complete.",
+          "       Missing: " + missing};
+}
+const std::string kAll = "SYSOP, ADDRESS, LOGFILE, NETDIR, FTPIN, FTPFEED, FTPOUT";
 
 TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
   using Make = std::function<void(const Sandbox&)>;
@@ -53,22 +58,24 @@ TEST(ConfigRun, FailuresStopBeforeAnythingIsTouched) {
       {"nested BEGIN",
        cfg([](ConfigParts& c) { c.Feeds[0].Extra = {"BEGIN"}; }),
        245,
-       {"Error: BEGIN out of sequence! Nested BEGINs not allowed!!"}},
+       {"Error: BEGIN out of sequence! Nested BEGINs not allowed!!",
+        "       Line 10: BEGIN, while the block begun on line 7 has no END."}},
       {"END first",
        cfg([](ConfigParts& c) { c.Extra = {"END"}; }),
        245,
-       {"Error: END out of sequence! Can't END before BEGIN!!"}},
-      {"no SYSOP", cfg([](ConfigParts& c) { c.Sysop.clear(); }), 254, kIncomplete},
-      {"no FTPIN", cfg([](ConfigParts& c) { c.FtpIn.clear(); }), 254, kIncomplete},
+       {"Error: END out of sequence! Can't END before BEGIN!!",
+        "       Line 7: END, with no BEGIN before it."}},
+      {"no SYSOP", cfg([](ConfigParts& c) { c.Sysop.clear(); }), 254, Incomplete("SYSOP")},
+      {"no FTPIN", cfg([](ConfigParts& c) { c.FtpIn.clear(); }), 254, Incomplete("FTPIN")},
       {"no FTPFEED",
        raw("SYSOP A B\r\nADDRESS 2:250/123.0\r\nLOGFILE @/cfg/gate.log\r\nNETDIR @/net\r\n"
            "FTPIN /in\r\nBEGIN\r\nFTPOUT @/out\r\nEND\r\n"),
-       254, kIncomplete},
-      {"empty file", raw(""), 254, kIncomplete},
-      {"only blanks", raw("   \r\n\r\n\t \t\r\n \n"), 254, kIncomplete},
-      {"only a comment", raw("; SYSOP A B\r\n"), 254, kIncomplete},
+       254, Incomplete("FTPFEED")},
+      {"empty file", raw(""), 254, Incomplete(kAll)},
+      {"only blanks", raw("   \r\n\r\n\t \t\r\n \n"), 254, Incomplete(kAll)},
+      {"only a comment", raw("; SYSOP A B\r\n"), 254, Incomplete(kAll)},
       {"only odd bytes", raw(std::string("\0\0\xFF\xFE\r\n\xFF", 7) + std::string(400, '\xFF')),
-       254, kIncomplete},
+       254, Incomplete(kAll)},
       {"address part too big",
        cfg([](ConfigParts& c) { c.Address = "2:250/32768.0"; }),
        254,

@@ -162,6 +162,34 @@ INSTANTIATE_TEST_SUITE_P(Lines, KillSent,
                                                     99, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A routed message's SENT names line says which feed carried it, as the
+// KILLED line does; a direct one stays as it was.
+TEST(SentLine, ARoutedMessageNamesItsFeed) {
+  Sandbox box;
+  WriteConfig(box, {Feed(box, "2:250/99.0", "out", {"ROUTE-FOR 2:251/ALL"})});
+  StoredMsg routed;
+  routed.Dest_Net = 251;
+  routed.Dest_Node = 7;
+  box.Write("net/1.MSG", MsgBytes(routed));
+  box.Write("net/2.MSG", MsgBytes(StoredMsg{}));
+  RunResult r = RunGate(box);
+  EXPECT_EQ(r.ExitCode, 0) << r.Console;
+  const std::string names = "From: John Doe" + kArrow + "To: Jane Roe";
+  const std::vector<Entry> log = LogEntries(box.Read("cfg/gate.log"));
+  std::vector<Entry> one =
+      From(log, Entry{':', "Message #1 2:250/123.0" + kArrow + "2:251/7.0 : SENT "});
+  ASSERT_GE(one.size(), 2u) << box.Read("cfg/gate.log");
+  EXPECT_EQ(one[1], (Entry{' ', "  (R)      " + names + " (via: 2:250/99.0)"}));
+  std::vector<Entry> two =
+      From(log, Entry{':', "Message #2 2:250/123.0" + kArrow + "2:250/99.0 : SENT "});
+  ASSERT_GE(two.size(), 2u);
+  EXPECT_EQ(two[1], (Entry{' ', "           " + names}));
+  std::vector<std::string> console =
+      From(ConsoleLines(r.Console), ": Message #1 2:250/123.0" + kArrow + "2:251/7.0 : SENT ");
+  ASSERT_GE(console.size(), 2u) << r.Console;
+  EXPECT_EQ(console[1], "    (R)     " + names + " (via: 2:250/99.0)");
+}
+
 struct KludgeCase {
   const char* Name;
   const char* FeedAddress;

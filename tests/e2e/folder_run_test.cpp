@@ -254,6 +254,7 @@ TEST_P(DebugLines, ShowEveryMessageReadInOrder) {
       {'!', "Debug: Msg#   7 From=John Doe @ 2:250/123.0"},
       {'!', "Debug: Msg#   7   To=Jane Roe @ 2:250/98.4"},
       {'!', "        Attribs: CRASH KILL DIR IMM KFS TFS "},
+      {' ', "       Message stays: no feed takes the address."},
       {'!', "Debug: Msg#   8 From=John Doe @ 2:250/123.0"},
       {'!', "Debug: Msg#   8   To=Jane Roe @ 2:250/99.0"},
       {'!', "        Attribs: "},
@@ -264,7 +265,7 @@ TEST_P(DebugLines, ShowEveryMessageReadInOrder) {
   };
   auto isDebug = [](const std::string& t) {
     return t.rfind("Debug: ", 0) == 0 || t.rfind("        Attribs: ", 0) == 0 ||
-           t.rfind("       Message Marked", 0) == 0;
+           t.rfind("       Message Marked", 0) == 0 || t.rfind("       Message stays", 0) == 0;
   };
   std::vector<Entry> log;
   for (const Entry& e : LogEntries(box.Read("cfg/gate.log")))

@@ -33,9 +33,12 @@ const std::vector<std::string> kHelp = {
 
 
 // The run looked for its configuration at `tried` and found nothing there.
-void ExpectMissing(const RunResult& r, const std::string& tried) {
+// Each argument of `ignored` is named on the way.
+void ExpectMissing(const RunResult& r, const std::string& tried,
+                   const std::vector<std::string>& ignored = {}) {
   EXPECT_EQ(r.ExitCode, 255);
   std::vector<std::string> want = kBanner;
+  for (const std::string& a : ignored) want.push_back("? Ignored argument: " + a);
   for (const char* l : {"", "Obtaining configuration information ...", "", ""}) want.push_back(l);
   want.push_back(tried + " file is missing!");
   want.push_back("Please consult the documentation for help on creating one.");
@@ -55,7 +58,7 @@ TEST(Startup, VersionShowsOnlyTheBannerBytesUnconverted) {
 
 TEST(Startup, HelpScreenEndsTheRunBeforeAnythingIsRead) {
   const std::vector<std::vector<std::string>> forms = {
-      {"-H"}, {"--help"}, {"/h"}, {"-Help me"}, {"-D", "-H", "-T"}, {"-H", "-Cnowhere.cfg"},
+      {"-H"}, {"/h"}, {"-Help me"}, {"-D", "-H", "-T"}, {"-H", "-Cnowhere.cfg"},
   };
   for (const auto& form : forms) {
     Sandbox box;
@@ -82,12 +85,13 @@ TEST(Startup, OptionFormsChooseTheConfigurationFile) {
   struct Case {
     std::vector<std::string> args;
     std::string tried;  // relative names are taken from cwd/
+    std::vector<std::string> ignored = {};
   };
   const Case cases[] = {
       {{"-P@/cfg"}, "@/cfg/NMGATE.CFG"},
       {{"-P@/cfg/"}, "@/cfg/NMGATE.CFG"},
-      {{"/P@/cfg"}, "@/cfg/NMGATE.CFG"},
-      {{"/p@/cfg/"}, "@/cfg/NMGATE.CFG"},
+      {{"-P", "@/cfg"}, "@/cfg/NMGATE.CFG"},
+      {{"/p", "@/cfg/"}, "@/cfg/NMGATE.CFG"},
       {{"-p@/Mixed/Case"}, "@/Mixed/Case/NMGATE.CFG"},
       {{"-P@/cfg", "-cMy.Cfg"}, "@/cfg/My.Cfg"},
       {{"-P@/cfg", "-Csub/rel.cfg"}, "@/cfg/sub/rel.cfg"},
@@ -95,7 +99,10 @@ TEST(Startup, OptionFormsChooseTheConfigurationFile) {
       {{"-P@/nowhere", "-P@/cfg"}, "@/cfg/NMGATE.CFG"},
       {{"-P@/cfg", "-C@/other/abs.cfg"}, "@/other/abs.cfg"},
       {{"-P"}, "NMGATE.CFG"},
-      {{"-P@/cfg", "-X", "Q", "-", "/", "-Z@/elsewhere", "--"}, "@/cfg/NMGATE.CFG"},
+      {{"-P@/cfg", "-X", "Q", "-", "/", "-Z@/elsewhere", "--"},
+       "@/cfg/NMGATE.CFG",
+       {"-X", "Q", "-", "/", "-Z@/elsewhere", "--"}},
+      {{"-P@/cfg", "/P@/elsewhere", "/var/x"}, "@/cfg/NMGATE.CFG", {"/P@/elsewhere", "/var/x"}},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -103,7 +110,7 @@ TEST(Startup, OptionFormsChooseTheConfigurationFile) {
     const std::string tried = At(box, c.tried);
     SCOPED_TRACE(tried);
     const std::vector<std::string> args = At(box, c.args);
-    ExpectMissing(box.Run(args), tried);
+    ExpectMissing(box.Run(args), tried, At(box, c.ignored));
     EXPECT_FALSE(box.Exists("cfg/gate.log"));
 
     box.Write(tried[0] == '/' ? tried.substr(box.Path().size() + 1) : "cwd/" + tried,
@@ -130,20 +137,22 @@ TEST(Startup, OddArgumentsNeverUpsetTheRun) {
   struct Case {
     std::vector<std::string> args;
     std::string tried;
+    std::vector<std::string> ignored = {};
   };
   const Case cases[] = {
       {{"-P@/cfg", "-C" + big}, "@/cfg/" + big},
       {{"-P" + big}, big + "/NMGATE.CFG"},
-      {{"-P@/cfg", big, "-X" + big, "/" + big}, "@/cfg/NMGATE.CFG"},
+      {{"-P@/cfg", big, "-X" + big, "/" + big}, "@/cfg/NMGATE.CFG", {big, "-X" + big, "/" + big}},
       {{"-P@/cfg", "\xFF\xFE\x01", "-\xFF", "/\x80\x7F", "-C\xFF\x1B[2J.cfg"},
-       "@/cfg/\xFF\x1B[2J.cfg"},
+       "@/cfg/\xFF\x1B[2J.cfg",
+       {"\xFF\xFE\x01", "-\xFF", "/\x80\x7F"}},
       {{"-P@/\xFF\x01\x7F"}, "@/\xFF\x01\x7F/NMGATE.CFG"},
       {{"-P@/cfg", "-Dx\xFF", "-T\xFF", "-V" + big}, "@/cfg/NMGATE.CFG"},
   };
   for (const Case& c : cases) {
     Sandbox box;
     SCOPED_TRACE(c.tried.substr(0, 40));
-    ExpectMissing(box.Run(At(box, c.args)), At(box, c.tried));
+    ExpectMissing(box.Run(At(box, c.args)), At(box, c.tried), c.ignored);
   }
   Sandbox box;
   RunResult r = box.Run({"-H" + big + "\xFF"});
