@@ -31,6 +31,7 @@ struct Seen {
 
 // What reading the lines has built so far.
 struct Reader {
+  explicit Reader(ConfigNotes& notes) : Notes(notes) {}
   Config Cfg;
   Seen Items;
   ConfigNotes& Notes;
@@ -288,7 +289,7 @@ Config ReadConfigText(std::string_view text, const std::string& shownPath, Confi
   ConfigNotes own;
   ConfigNotes& n = notes ? *notes : own;
   n = ConfigNotes{};
-  Reader r{Config{}, Seen{}, n};
+  Reader r(n);
   size_t pos = 0;
   while (pos < text.size()) {
     size_t eol = text.find('\n', pos);
