@@ -99,8 +99,10 @@ struct RefusedCase {
 
 std::vector<RefusedCase> RefusedCases() {
   std::vector<RefusedCase> v = {
-      {"SystemFileWithKfs", false, "/etc/passwd", "KFS", kOutside},
-      {"SystemFileWithTfs", false, "/etc/passwd", "TFS", kOutside},
+      // A system file: one that neither KFS nor TFS could harm even if the
+      // refusal failed, as the suite runs as root.
+      {"SystemFileWithKfs", false, "/proc/version", "KFS", kOutside},
+      {"SystemFileWithTfs", false, "/proc/version", "TFS", kOutside},
       {"ProcessEnvironment", false, "/proc/self/environ", "", kOutside},
       {"OutsideTheInbound", false, "$F/SECRET", "KFS", kOutside},
       {"DotDotOutOfTheInbound", false, "$I/../f/SECRET", "TFS", kOutside},
@@ -143,7 +145,7 @@ TEST_P(Refusal, NothingIsCopiedErasedOrCut) {
   const std::string before = g.PutMsg(subject, c.Flags, kFile | (c.Local ? kLocal : 0));
   const std::string config = ConfigText(g.cfg);
   g.box.Write("cfg/NMGATE.CFG", config);
-  const std::string passwd = ReadFile("/etc/passwd");
+  const std::string system = ReadFile("/proc/version");
   const std::string logBefore = g.box.Read("cfg/gate.log");
   const auto treeBefore = Tree(g.box);
 
@@ -163,7 +165,7 @@ TEST_P(Refusal, NothingIsCopiedErasedOrCut) {
   EXPECT_EQ(g.box.Read("cfg/NMGATE.CFG"), config);
   EXPECT_EQ(g.box.Read("cfg/NMGATE.ERR"), "an earlier report\r\n");
   EXPECT_EQ(g.box.Read("f/SECRET"), "the secret\n");
-  EXPECT_EQ(ReadFile("/etc/passwd"), passwd);
+  EXPECT_EQ(ReadFile("/proc/version"), system);
   EXPECT_EQ(g.box.Read("net/1.MSG"), before);
   EXPECT_TRUE(g.OutFiles().empty());
   EXPECT_EQ(g.OutPackets(), 0u);
