@@ -2,6 +2,7 @@
 // path.
 #include <gtest/gtest.h>
 
+#include "pass_disk.h"
 #include "scratch_dir.h"
 
 #include <algorithm>
@@ -153,12 +154,10 @@ TEST_F(FilesTest, NoReplaceRefusesAnExistingTargetAndKeepsIt) {
 
 // The real disk, except that writes fail once a given number of bytes has
 // been stored, with a given errno, optionally after one short write.
-class FailingDisk : public Disk {
+class FailingDisk : public PassDisk {
  public:
   FailingDisk(size_t allow, int err, bool shortFirst)
-      : real_(TheDisk()), allow_(allow), err_(err), short_(shortFirst) {}
-  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
-  ssize_t Read(int fd, void* b, size_t n) override { return real_.Read(fd, b, n); }
+      : allow_(allow), err_(err), short_(shortFirst) {}
   ssize_t Write(int fd, const void* b, size_t n) override {
     if (stored_ >= allow_) {
       errno = err_;
@@ -170,23 +169,6 @@ class FailingDisk : public Disk {
     if (put > 0) stored_ += static_cast<size_t>(put);
     return put;
   }
-  ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
-    return real_.PWrite(fd, b, n, at);
-  }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Sync(int fd) override { return real_.Sync(fd); }
-  int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int IsRegular(int fd) override { return real_.IsRegular(fd); }
-  int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
-  int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
-  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
-  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
-    return real_.PathInfo(p, follow, out);
-  }
-  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
-  int Unlink(const std::string& p) override { return real_.Unlink(p); }
-  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
   int RenameNoReplace(const std::string& a, const std::string& b) override {
     if (noReplaceErr) {
       errno = noReplaceErr;
@@ -194,20 +176,10 @@ class FailingDisk : public Disk {
     }
     return real_.RenameNoReplace(a, b);
   }
-  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
 
   int noReplaceErr = 0;  // the no-replace rename fails with it (0: it works)
-  bool Exists(const std::string& p) override { return real_.Exists(p); }
-  bool List(const std::string& d, std::vector<DirItem>& out) override {
-    return real_.List(d, out);
-  }
-  int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
-  ssize_t PRead(int fd, void* b, size_t n, off_t at) override { return real_.PRead(fd, b, n, at); }
-  int Stat(const std::string& p, struct stat& st) override { return real_.Stat(p, st); }
-  int Access(const std::string& p, int mode) override { return real_.Access(p, mode); }
 
  private:
-  Disk& real_;
   size_t allow_, stored_ = 0;
   int err_;
   bool short_;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pass_disk.h"
 #include "platform/disk.h"
 #include "scratch_dir.h"
 
@@ -16,30 +17,12 @@ namespace {
 
 // The real disk, except that the no-replace rename, the hard link, the
 // unlink and the plain rename fail with a chosen errno (0: they work).
-class RefusingDisk : public Disk {
+class RefusingDisk : public PassDisk {
  public:
   int noReplaceErr = 0, linkErr = 0, unlinkErr = 0, renameErr = 0;
   int plainRenames = 0;
 
-  explicit RefusingDisk(Disk& real) : real_(real) {}
-  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
-  ssize_t Read(int fd, void* b, size_t n) override { return real_.Read(fd, b, n); }
-  ssize_t Write(int fd, const void* b, size_t n) override { return real_.Write(fd, b, n); }
-  ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
-    return real_.PWrite(fd, b, n, at);
-  }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Sync(int fd) override { return real_.Sync(fd); }
-  int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int IsRegular(int fd) override { return real_.IsRegular(fd); }
-  int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
-  int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
-  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
-  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
-    return real_.PathInfo(p, follow, out);
-  }
-  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
+  explicit RefusingDisk(Disk& real) : PassDisk(real) {}
   int Unlink(const std::string& p) override { return Refuse(unlinkErr) ? -1 : real_.Unlink(p); }
   int Rename(const std::string& a, const std::string& b) override {
     ++plainRenames;
@@ -51,12 +34,6 @@ class RefusingDisk : public Disk {
   int Link(const std::string& a, const std::string& b) override {
     return Refuse(linkErr) ? -1 : real_.Link(a, b);
   }
-  bool Exists(const std::string& p) override { return real_.Exists(p); }
-  bool List(const std::string& d, std::vector<DirItem>& out) override {
-    return real_.List(d, out);
-  }
-  int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
-  ssize_t PRead(int fd, void* b, size_t n, off_t at) override { return real_.PRead(fd, b, n, at); }
 
  private:
   static bool Refuse(int err) {
@@ -64,7 +41,6 @@ class RefusingDisk : public Disk {
     errno = err;
     return true;
   }
-  Disk& real_;
 };
 
 std::string ReadAll(const std::string& path) {

@@ -46,10 +46,10 @@ namespace {
 // or nowhere, -1 (errno set) when that cannot be told.
 int NameHolds(int fd, const std::string& name) {
   Disk& disk = TheDisk();
-  FileKey mine, named;
-  if (disk.KeyOf(fd, mine) != 0) return -1;
-  if (disk.KeyOf(name, named) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
-  return mine == named ? 1 : 0;
+  FileInfo mine, named;
+  if (disk.Info(fd, mine) != 0) return -1;
+  if (disk.PathInfo(name, true, named) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
+  return mine.Same(named) ? 1 : 0;
 }
 
 }  // namespace

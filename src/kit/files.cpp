@@ -209,9 +209,9 @@ std::string File_Ext(std::string_view Full) {
 }
 
 std::string DirectoryProblem(const std::string& path) {
-  struct stat st;
-  if (path.empty() || TheDisk().Stat(path, st) != 0) return "missing";
-  if (!S_ISDIR(st.st_mode)) return "not a directory";
+  FileInfo st;
+  if (path.empty() || TheDisk().PathInfo(path, true, st) != 0) return "missing";
+  if (!st.Directory()) return "not a directory";
   if (TheDisk().Access(path, W_OK) != 0) return "not writable by this user";
   return "";
 }

@@ -82,13 +82,16 @@ HeldLog& Held() {
 FileHandle& LogHandle() {
   HeldLog& h = Held();
   if (h.File.IsOpen()) {
-    FileKey now;
-    if (h.Name == LogFile && TheDisk().KeyOf(LogFile, now) == 0 && now == h.Key) return h.File;
+    FileInfo now;
+    if (h.Name == LogFile && TheDisk().PathInfo(LogFile, true, now) == 0 && now.Key == h.Key)
+      return h.File;
     TheDisk().Close(h.File.Release());
   }
   const bool again = h.Name == LogFile;  // rotated: the file is made anew
   h.File = OpenOrFail(LogFile, O_WRONLY | O_APPEND | (again ? O_CREAT : 0));
-  if (TheDisk().KeyOf(h.File.Fd(), h.Key) != 0) FatalErrno(errno, IoKind::Write);
+  FileInfo info;
+  if (TheDisk().Info(h.File.Fd(), info) != 0) FatalErrno(errno, IoKind::Write);
+  h.Key = info.Key;
   h.Name = LogFile;
   return h.File;
 }

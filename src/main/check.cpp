@@ -92,12 +92,12 @@ void DirWarnings(const Config& cfg, const ConfigNotes& notes, int feeds, Warning
     if (l.FtpIn) dir(l.FtpIn, "FTPIN of " + FeedLabel(n, cfg.Feeds), f.FTPInPath);
     dir(l.FtpOut, "FTPOUT of " + FeedLabel(n, cfg.Feeds), f.FTPOutPath);
     for (int m = 1; m < n; ++m) {
-      struct stat a, b;
+      FileInfo a, b;
       const FeedRec& g = cfg.Feeds[m];
-      const bool same =
-          (TheDisk().Stat(f.FTPOutPath, a) == 0 && TheDisk().Stat(g.FTPOutPath, b) == 0)
-              ? a.st_dev == b.st_dev && a.st_ino == b.st_ino
-              : f.FTPOutPath == g.FTPOutPath;
+      const bool same = (TheDisk().PathInfo(f.FTPOutPath, true, a) == 0 &&
+                         TheDisk().PathInfo(g.FTPOutPath, true, b) == 0)
+                            ? a.Same(b)
+                            : f.FTPOutPath == g.FTPOutPath;
       if (same)
         w.Add(l.FtpOut, FeedLabel(n, cfg.Feeds) + " has the FTPOUT of " + FeedLabel(m, cfg.Feeds) +
                             " (" + Line(notes.Feeds[m].FtpOut) +

@@ -40,10 +40,10 @@ CopyVerdict WouldCopy(const std::string& SendFile, const AttachSource& src, cons
     v.Why = FileRefusal::InOutbound;
   } else if (!src.Opened) {
     // Not opened, or opened and no plain file: which, for the words.
-    struct stat st;
-    if (TheDisk().Stat(src.Path.empty() ? SendFile : src.Path, st) != 0)
+    FileInfo st;
+    if (TheDisk().PathInfo(src.Path.empty() ? SendFile : src.Path, true, st) != 0)
       v.Why = FileRefusal::Missing;
-    else if (!S_ISREG(st.st_mode))
+    else if (!st.Regular())
       v.Why = FileRefusal::NotRegular;
     else
       v.Why = FileRefusal::Unreadable;

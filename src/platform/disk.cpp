@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 bool FileInfo::Regular() const { return S_ISREG(Mode); }
+bool FileInfo::Directory() const { return S_ISDIR(Mode); }
 bool FileInfo::Link() const { return S_ISLNK(Mode); }
 
 namespace {
@@ -19,6 +20,7 @@ void Fill(const struct stat& st, FileInfo& out) {
   out.Key = FileKey{st.st_dev, st.st_ino};
   out.Links = static_cast<unsigned long>(st.st_nlink);
   out.Mode = st.st_mode;
+  out.Size = static_cast<long long>(st.st_size);
 }
 
 class RealDisk : public Disk {
@@ -59,18 +61,6 @@ class RealDisk : public Disk {
     struct stat st;
     if (::fstat(fd, &st) != 0) return -1;
     return S_ISREG(st.st_mode) ? 1 : 0;
-  }
-  int KeyOf(int fd, FileKey& key) override {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return -1;
-    key = FileKey{st.st_dev, st.st_ino};
-    return 0;
-  }
-  int KeyOf(const std::string& path, FileKey& key) override {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return -1;
-    key = FileKey{st.st_dev, st.st_ino};
-    return 0;
   }
   int Info(int fd, FileInfo& out) override {
     struct stat st;
@@ -165,7 +155,6 @@ Disk* current = nullptr;
 
 }  // namespace
 
-int Disk::Stat(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st); }
 
 int Disk::Access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
 

@@ -28,7 +28,9 @@ struct FileInfo {
   FileKey Key;
   mode_t Mode = 0;
   unsigned long Links = 0;  // the number of names the file has
+  long long Size = 0;       // bytes
   bool Regular() const;
+  bool Directory() const;
   bool Link() const;
   // True when both are the same file.
   bool Same(const FileInfo& other) const { return Key == other.Key; }
@@ -49,9 +51,6 @@ class Disk {
   virtual off_t Size(int fd) = 0;
   // 1 when the open file is a regular file, 0 when not, -1 on failure.
   virtual int IsRegular(int fd) = 0;
-  // The key of an open file, or of the file a name leads to; -1 on failure.
-  virtual int KeyOf(int fd, FileKey& key) = 0;
-  virtual int KeyOf(const std::string& path, FileKey& key) = 0;
   // What the open file is; -1 on failure.
   virtual int Info(int fd, FileInfo& out) = 0;
   // What the named file is, following a final link or not; -1 on failure.
@@ -85,9 +84,6 @@ class Disk {
   virtual int SyncDir(const std::string& dir) = 0;
   // Reads at an offset, leaving the file position alone.
   virtual ssize_t PRead(int fd, void* buf, size_t len, off_t at) = 0;
-  // What a path names, after following links: 0 and st filled, or -1.
-  // A disk that does not replace it asks the system.
-  virtual int Stat(const std::string& path, struct stat& st);
   // Whether this user may use the path as mode asks (R_OK, W_OK, X_OK);
   // 0 when so, -1 when not.  A disk that does not replace it asks the
   // system.
