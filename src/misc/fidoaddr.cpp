@@ -42,6 +42,9 @@ bool ParseFidoAddr(std::string_view text, uint16_t defaultZone, FidoAddr& out) {
 std::string FidoAddrText(const FidoAddr& a) {
   std::string s = std::to_string(a.Zone) + ":" + std::to_string(a.Net) + "/" +
                   std::to_string(a.Node);
-  if (a.Point) s += "." + std::to_string(a.Point);
+  if (a.Point) {
+    s += '.';
+    s += std::to_string(a.Point);
+  }
   return s;
 }

@@ -48,8 +48,13 @@ bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOn
     return false;
   }
   // One read, going on until it has the header and a whole chunk or the
-  // file ends, serves a message of up to TextBufSize bytes of text.
-  const size_t n = file_.Read(buf_.data(), buf_.size());
+  // file ends, serves a message of up to TextBufSize bytes of text.  A
+  // file smaller than the buffer is asked for its size, so no read is
+  // spent on finding its end.
+  size_t want = buf_.size();
+  if (info.Size >= 0 && static_cast<unsigned long long>(info.Size) < want)
+    want = static_cast<size_t>(info.Size);
+  const size_t n = file_.Read(buf_.data(), want);
   if (n < NetMsg::Size) std::memset(buf_.data() + n, 0, NetMsg::Size - n);
   hdr_ = DecodeNetMsg(buf_.data());
   textInBuf_ = n > NetMsg::Size ? n - NetMsg::Size : 0;
