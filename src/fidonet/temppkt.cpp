@@ -65,9 +65,11 @@ bool TempPacket::Create(const std::string& name, const PacketEnds& feed,
   if (!f.IsOpen()) return false;
   const std::string header = PacketHeader(
       FillPacketHeader(feed, now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second));
+  // Not flushed to disk here: a killed run leaves the header whole, as the
+  // system holds it, and the packet is flushed once, finished, before it
+  // is placed.
   try {
     f.WriteAt(header, 0);
-    f.Sync();
   } catch (const FatalError&) {
     disk.Close(f.Release());
     disk.Unlink(hidden);

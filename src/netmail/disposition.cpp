@@ -12,17 +12,39 @@ namespace {
 
 const std::string Arrow = " \x10 ";
 
-void Killed(const std::string& head, const std::string& names, const RouteDecision& route,
-            const FeedRec& f) {
-  const std::string feed = AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
-  const std::string second = route.Routed ? "  (R)      " + names + " (via: " + feed + ")"
-                                           : "           " + names;
+// The result line and the names line of a message in the log and on the
+// console; a routed message names the feed that carried it.  The console
+// sets an unrouted KILLED names line one column further right.
+void ResultLines(const std::string& head, const std::string& names, const RouteDecision& route,
+                 const FeedRec& f, bool killed) {
+  std::string second;
+  second.reserve(names.size() + 40);
+  second += route.Routed ? "  (R)      " : "           ";
+  second += names;
+  if (route.Routed) {
+    second += " (via: ";
+    second += AddrText(f.FTPZone, f.FTPNet, f.FTPNode, f.FTPPoint);
+    second += ')';
+  }
   OutlogLines({{'F', ':', head}, {'F', ' ', second}});
-  ConsoleLine(": " + head);
-  if (route.Routed)
-    ConsoleLine("    (R)     " + names + " (via: " + feed + ")");
-  else
-    ConsoleLine("            " + names);
+  ConsoleWrite(": ");
+  ConsoleLine(head);
+  ConsoleWrite(route.Routed ? "    (R)     " : killed ? "            " : "           ");
+  ConsoleLine(std::string_view(second).substr(11));
+}
+
+// "Message #<number> <from> > <to> : <what>".
+std::string ResultLine(std::string_view number, const NetMsg& m, const char* what) {
+  std::string line;
+  line.reserve(80);
+  line += "Message #";
+  line += number;
+  line += ' ';
+  line += AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point);
+  line += Arrow;
+  line += AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point);
+  line += what;
+  return line;
 }
 
 }  // namespace
@@ -30,11 +52,13 @@ void Killed(const std::string& head, const std::string& names, const RouteDecisi
 void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision& route,
              const FeedRec& feed, bool testMode, bool& marked) {
   const NetMsg& m = msg.Header();
-  const std::string source = AddrText(m.Orig_Zone, m.Orig_Net, m.Orig_Node, m.Orig_Point);
-  const std::string dest = AddrText(m.Dest_Zone, m.Dest_Net, m.Dest_Node, m.Dest_Point);
-  const std::string names =
-      "From: " + ShownText(FieldText(m.WhoFrom, 36)) + Arrow + "To: " +
-      ShownText(FieldText(m.WhoTo, 36));
+  std::string names;
+  names.reserve(90);
+  names += "From: ";
+  names += ShownText(FieldText(m.WhoFrom, 36));
+  names += Arrow;
+  names += "To: ";
+  names += ShownText(FieldText(m.WhoTo, 36));
   if (m.Attrib & _KillSent) {
     msg.Close();
     if (!testMode) {
@@ -43,8 +67,7 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
     } else {
       ConsoleLine("Test Mode Active!");
     }
-    Killed("Message #" + MsgNumField(msgNum) + " " + source + Arrow + dest + " : KILLED", names,
-           route, feed);
+    ResultLines(ResultLine(MsgNumField(msgNum), m, " : KILLED"), names, route, feed, true);
     return;
   }
   if (!testMode) {
@@ -55,14 +78,5 @@ void Dispose(StoredMessage& msg, const std::string& msgNum, const RouteDecision&
     msg.Close();
     ConsoleLine("Test Mode Active!");
   }
-  const std::string head = "Message #" + msgNum + " " + source + Arrow + dest + " : SENT ";
-  // A routed message names the feed that carried it, as its KILLED line does.
-  const std::string via =
-      route.Routed ? " (via: " + AddrText(feed.FTPZone, feed.FTPNet, feed.FTPNode, feed.FTPPoint) +
-                         ")"
-                   : "";
-  OutlogLines(
-      {{'F', ':', head}, {'F', ' ', (route.Routed ? "  (R)      " : "           ") + names + via}});
-  ConsoleLine(": " + head);
-  ConsoleLine((route.Routed ? "    (R)     " : "           ") + names + via);
+  ResultLines(ResultLine(msgNum, m, " : SENT "), names, route, feed, false);
 }
