@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.h"
+#include "packet_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,34 +21,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// AKA 2:250/123.1 towards the feed 3:251/99.7.
-PacketEnds Feed(const std::string& password) {
-  return PacketEnds{2, 250, 123, 1, 3, 251, 99, 7, password};
-}
-
-class FeedPacketTest : public ::testing::Test {
+class FeedPacketTest : public PacketDirTest {
  protected:
-  void SetUp() override {
-    dir_ = MakeScratchDir("temppkt");
-    savedLog_ = LogFile;
-    LogFile = dir_ + "/TEST.LOG";
-    WriteAll(LogFile, "");
-  }
-  void TearDown() override {
-    LogFile = savedLog_;
-    std::filesystem::remove_all(dir_);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
   // Makes feed 1's packet under name; the exit code the run stopped with,
   // 0 if none.
   int Make(const std::string& name, const PacketEnds& e) {
@@ -66,9 +40,6 @@ class FeedPacketTest : public ::testing::Test {
     }
     return 0;
   }
-
-  std::string dir_;
-  std::string savedLog_;
 };
 
 TEST_F(FeedPacketTest, AnOldFileStopsTheRunUntouched) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.h"
+#include "packet_dir.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,20 +30,6 @@ std::string Bytes(std::initializer_list<int> list) {
   return s;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// AKA 2:250/123.1 towards the feed 3:251/99.7.
-PacketEnds Feed(const std::string& password) {
-  return PacketEnds{2, 250, 123, 1, 3, 251, 99, 7, password};
-}
-
 // The header of Feed(password) with the twelve clock bytes at 4..15.
 std::string ExpectedHeader(const std::string& clockBytes, const std::string& password8) {
   return Bytes({0x7B, 0x00, 0x63, 0x00}) + clockBytes +
@@ -52,28 +38,13 @@ std::string ExpectedHeader(const std::string& clockBytes, const std::string& pas
          Bytes({0x02, 0x00, 0x03, 0x00, 0x01, 0x00, 0x07, 0x00}) + std::string(4, '\0');
 }
 
-class TempPktTest : public ::testing::Test {
+class TempPktTest : public PacketDirTest {
  protected:
-  void SetUp() override {
-    dir_ = MakeScratchDir("temppkt");
-    savedLog_ = LogFile;
-    LogFile = dir_ + "/TEST.LOG";
-    WriteAll(LogFile, "");
-  }
-  void TearDown() override {
-    LogFile = savedLog_;
-    std::filesystem::remove_all(dir_);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
   // Creates a packet; 0 when it was made.
   int Make(const std::string& name, const PacketEnds& feed) {
     TempPacket pkt;
     return pkt.Create(name, feed) ? 0 : 1;
   }
-
-  std::string dir_;
-  std::string savedLog_;
 };
 
 TEST_F(TempPktTest, FillsTheHeaderForTheFeed) {
