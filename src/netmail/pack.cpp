@@ -63,6 +63,8 @@ void MessagePacker::Pack(StoredMessage& msg, TempPacket& pkt) {
   // goes in pieces of that size, which keeps memory small; a kill between
   // two pieces leaves its beginning at the packet's end, while the stored
   // message itself stays unmarked in the folder.
+  // Room for a whole piece at once, so the buffer never doubles past it.
+  if (msg.MoreText()) out_.reserve(WholeAppend + TextBufSize + 256);
   try {
     while (msg.MoreText()) {
       if (out_.size() >= WholeAppend) {
@@ -80,5 +82,5 @@ void MessagePacker::Pack(StoredMessage& msg, TempPacket& pkt) {
   AppendViaLine();
   pkt.Write(out_);
   pkt.EndMessage();
-  if (out_.capacity() > 2 * WholeAppend) std::string().swap(out_);
+  if (out_.capacity() > WholeAppend + TextBufSize + 256) std::string().swap(out_);
 }
