@@ -20,6 +20,7 @@
 #include "netmail/attach.h"
 #include "netmail/message.h"
 #include "netmail/texttrim.h"
+#include "pass_disk.h"
 #include "platform/disk.h"
 
 namespace {
@@ -39,47 +40,15 @@ void CheckLineStart(std::string_view window, std::string_view name) {
 }
 
 // The real disk, but every read returns at most Most bytes.
-class ShortReadDisk : public Disk {
+class ShortReadDisk : public PassDisk {
  public:
-  ShortReadDisk() : real_(TheDisk()) {}
   size_t Most = 1;
-  int Open(const std::string& p, int f, mode_t m) override { return real_.Open(p, f, m); }
   ssize_t Read(int fd, void* b, size_t n) override {
     return real_.Read(fd, b, n < Most ? n : Most);
   }
   ssize_t PRead(int fd, void* b, size_t n, off_t at) override {
     return real_.PRead(fd, b, n < Most ? n : Most, at);
   }
-  ssize_t Write(int fd, const void* b, size_t n) override { return real_.Write(fd, b, n); }
-  ssize_t PWrite(int fd, const void* b, size_t n, off_t at) override {
-    return real_.PWrite(fd, b, n, at);
-  }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Sync(int fd) override { return real_.Sync(fd); }
-  int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int IsRegular(int fd) override { return real_.IsRegular(fd); }
-  int KeyOf(int fd, FileKey& k) override { return real_.KeyOf(fd, k); }
-  int KeyOf(const std::string& p, FileKey& k) override { return real_.KeyOf(p, k); }
-  int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
-  int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
-    return real_.PathInfo(p, follow, out);
-  }
-  bool RealPath(const std::string& p, std::string& out) override { return real_.RealPath(p, out); }
-  int Unlink(const std::string& p) override { return real_.Unlink(p); }
-  int Rename(const std::string& a, const std::string& b) override { return real_.Rename(a, b); }
-  int RenameNoReplace(const std::string& a, const std::string& b) override {
-    return real_.RenameNoReplace(a, b);
-  }
-  int Link(const std::string& a, const std::string& b) override { return real_.Link(a, b); }
-  bool Exists(const std::string& p) override { return real_.Exists(p); }
-  bool List(const std::string& d, std::vector<DirItem>& out) override {
-    return real_.List(d, out);
-  }
-  int SyncDir(const std::string& d) override { return real_.SyncDir(d); }
-
- private:
-  Disk& real_;
 };
 
 // Everything the reader gives of one stored message: its completed header
