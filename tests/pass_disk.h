@@ -22,8 +22,6 @@ class PassDisk : public Disk {
   int Close(int fd) override { return real_.Close(fd); }
   int Sync(int fd) override { return real_.Sync(fd); }
   int Truncate(int fd, off_t n) override { return real_.Truncate(fd, n); }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int IsRegular(int fd) override { return real_.IsRegular(fd); }
   int Info(int fd, FileInfo& out) override { return real_.Info(fd, out); }
   int PathInfo(const std::string& p, bool follow, FileInfo& out) override {
     return real_.PathInfo(p, follow, out);

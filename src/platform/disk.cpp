@@ -11,6 +11,17 @@
 #include <unistd.h>
 
 bool FileInfo::Regular() const { return S_ISREG(Mode); }
+off_t Disk::Size(int fd) {
+  FileInfo info;
+  return Info(fd, info) == 0 ? static_cast<off_t>(info.Size) : -1;
+}
+
+int Disk::IsRegular(int fd) {
+  FileInfo info;
+  if (Info(fd, info) != 0) return -1;
+  return info.Regular() ? 1 : 0;
+}
+
 bool FileInfo::Directory() const { return S_ISDIR(Mode); }
 bool FileInfo::Link() const { return S_ISLNK(Mode); }
 
@@ -52,16 +63,6 @@ class RealDisk : public Disk {
   int Close(int fd) override { return ::close(fd); }
   int Sync(int fd) override { return ::fsync(fd); }
   int Truncate(int fd, off_t len) override { return ::ftruncate(fd, len); }
-  off_t Size(int fd) override {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return -1;
-    return st.st_size;
-  }
-  int IsRegular(int fd) override {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return -1;
-    return S_ISREG(st.st_mode) ? 1 : 0;
-  }
   int Info(int fd, FileInfo& out) override {
     struct stat st;
     if (::fstat(fd, &st) != 0) return -1;

@@ -47,10 +47,11 @@ class Disk {
   virtual int Close(int fd) = 0;
   virtual int Sync(int fd) = 0;
   virtual int Truncate(int fd, off_t len) = 0;
-  // Size of an open file, -1 on failure.
-  virtual off_t Size(int fd) = 0;
-  // 1 when the open file is a regular file, 0 when not, -1 on failure.
-  virtual int IsRegular(int fd) = 0;
+  // Size of an open file, -1 on failure (through Info).
+  off_t Size(int fd);
+  // 1 when the open file is a regular file, 0 when not, -1 on failure
+  // (through Info).
+  int IsRegular(int fd);
   // What the open file is; -1 on failure.
   virtual int Info(int fd, FileInfo& out) = 0;
   // What the named file is, following a final link or not; -1 on failure.
