@@ -26,51 +26,102 @@ FileHandle OpenStored(const std::string& path, bool& readOnly) {
 
 }  // namespace
 
-bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOnly) {
-  path_ = path;
+void ReadMessageStart(const std::string& path, uint16_t mainZone, bool readOnly,
+                      MessageStart& out) {
+  using Outcome = MessageStart::Outcome;
+  if (out.Buf.size() != NetMsg::Size + TextBufSize) out.Buf.assign(NetMsg::Size + TextBufSize, 0);
+  out.Got = 0;
+  out.Err = 0;
   if (readOnly) {
     // Read alone; whether a run could mark it is asked without opening it
     // for writing.
-    file_ = TryOpen(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-    readOnly_ = file_.IsOpen() && TheDisk().Access(path, W_OK) != 0;
+    out.File = TryOpen(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    out.ReadOnly = out.File.IsOpen() && TheDisk().Access(path, W_OK) != 0;
   } else {
-    file_ = OpenStored(path, readOnly_);
+    out.File = OpenStored(path, out.ReadOnly);
   }
-  if (!file_.IsOpen()) {
+  if (!out.File.IsOpen()) {
     // Removed since the folder was listed, or a link.
-    if (errno == ENOENT || errno == ELOOP) return false;
-    FatalErrno(errno, IoKind::Read);
+    out.Err = errno;
+    out.Result = out.Err == ENOENT || out.Err == ELOOP ? Outcome::Skipped : Outcome::OpenFailed;
+    return;
   }
   FileInfo info;
-  if (TheDisk().Info(file_.Fd(), info) != 0) FatalErrno(errno, IoKind::Read);
-  if (!info.Regular()) {  // swapped for a device or pipe since the listing
-    file_.Close();
-    return false;
+  if (TheDisk().Info(out.File.Fd(), info) != 0) {
+    out.Err = errno;
+    out.Result = Outcome::InfoFailed;
+    return;
+  }
+  if (!info.Regular()) {  // swapped for a device or pipe since the listing;
+    out.Result = Outcome::Skipped;  // closed when taken
+    return;
   }
   // One read, going on until it has the header and a whole chunk or the
   // file ends, serves a message of up to TextBufSize bytes of text.  A
   // file smaller than the buffer is asked for its size, so no read is
   // spent on finding its end.
-  size_t want = buf_.size();
+  unsigned char* buf = out.Buf.data();
+  size_t want = out.Buf.size();
   if (info.Size >= 0 && static_cast<unsigned long long>(info.Size) < want)
     want = static_cast<size_t>(info.Size);
-  const size_t n = file_.Read(buf_.data(), want);
-  if (n < NetMsg::Size) std::memset(buf_.data() + n, 0, NetMsg::Size - n);
-  hdr_ = DecodeNetMsg(buf_.data());
-  textInBuf_ = n > NetMsg::Size ? n - NetMsg::Size : 0;
-  more_ = n == buf_.size();
+  while (out.Got < want) {
+    const ssize_t n = TheDisk().Read(out.File.Fd(), buf + out.Got, want - out.Got);
+    if (n < 0) {
+      out.Err = errno;
+      out.Result = Outcome::ReadFailed;
+      return;
+    }
+    if (n == 0) break;
+    out.Got += static_cast<size_t>(n);
+  }
+  if (out.Got < NetMsg::Size) std::memset(buf + out.Got, 0, NetMsg::Size - out.Got);
+  out.Hdr = DecodeNetMsg(buf);
+  const size_t textInBuf = out.Got > NetMsg::Size ? out.Got - NetMsg::Size : 0;
 
   // The kludges are read from the text itself: the window ends at the
   // text's first NUL, so bytes stored after it can neither address nor
   // flag the message.
   char window[KludgeWindow];
-  size_t w = textInBuf_ < sizeof window ? textInBuf_ : sizeof window;
-  const void* nul = std::memchr(buf_.data() + NetMsg::Size, '\0', w);
-  if (nul) w = static_cast<size_t>(static_cast<const unsigned char*>(nul) - (buf_.data() + NetMsg::Size));
-  std::memcpy(window, buf_.data() + NetMsg::Size, w);
+  size_t w = textInBuf < sizeof window ? textInBuf : sizeof window;
+  const void* nul = std::memchr(buf + NetMsg::Size, '\0', w);
+  if (nul) w = static_cast<size_t>(static_cast<const unsigned char*>(nul) - (buf + NetMsg::Size));
+  std::memcpy(window, buf + NetMsg::Size, w);
   std::memset(window + w, 0, sizeof window - w);
-  k_ = ParseKludges(std::string_view(window, sizeof window), mainZone);
-  CompleteAddresses(hdr_, k_);
+  out.K = ParseKludges(std::string_view(window, sizeof window), mainZone);
+  CompleteAddresses(out.Hdr, out.K);
+  out.Result = Outcome::Read;
+}
+
+bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOnly) {
+  MessageStart start;
+  start.Buf.swap(buf_);
+  ReadMessageStart(path, mainZone, readOnly, start);
+  return Take(path, start);
+}
+
+bool StoredMessage::Take(const std::string& path, MessageStart& start) {
+  using Outcome = MessageStart::Outcome;
+  path_ = path;
+  buf_.swap(start.Buf);
+  file_ = std::move(start.File);
+  readOnly_ = start.ReadOnly;
+  switch (start.Result) {
+    case Outcome::Read:
+      break;
+    case Outcome::Skipped:
+      if (file_.IsOpen()) file_.Close();
+      return false;
+    case Outcome::OpenFailed:
+      FatalErrno(start.Err, IoKind::Read);
+    case Outcome::InfoFailed:
+      FatalErrno(start.Err, IoKind::Read);
+    case Outcome::ReadFailed:
+      FatalErrno(start.Err, IoKind::Read);
+  }
+  hdr_ = start.Hdr;
+  k_ = start.K;
+  textInBuf_ = start.Got > NetMsg::Size ? start.Got - NetMsg::Size : 0;
+  more_ = start.Got == buf_.size();
   return true;
 }
 

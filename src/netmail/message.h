@@ -17,21 +17,52 @@ constexpr size_t TextBufSize = 16000;
 // Size of the kludge window at the start of the text.
 constexpr size_t KludgeWindow = 255;
 
+// A stored message opened and the start of it read, with nothing raised
+// yet: opening and reading gather their outcome here, so that it can be
+// done ahead of the scan in another thread and acted on in the scan's own.
+struct MessageStart {
+  enum class Outcome {
+    Read,        // open and read: the header and kludges below hold
+    Skipped,     // gone since the listing, a link, or no regular file
+    OpenFailed,  // Err tells why
+    InfoFailed,
+    ReadFailed,
+  };
+  Outcome Result = Outcome::Skipped;
+  int Err = 0;
+  FileHandle File;
+  bool ReadOnly = false;
+  // The header, then the first chunk of the text; NetMsg::Size +
+  // TextBufSize bytes, handed from message to message, never reallocated.
+  std::vector<unsigned char> Buf;
+  size_t Got = 0;  // bytes read into Buf
+  NetMsg Hdr{};    // with the addresses completed from the kludges
+  Kludges K;
+};
+
+// Opens a stored message and reads its start into `out` (its Buf is sized
+// to NetMsg::Size + TextBufSize bytes when it is not); raises nothing.  The name is
+// opened without following a link and checked on the open descriptor.  A
+// message that cannot be opened for writing (read-only file or file system)
+// is read all the same, and ReadOnly says so.  readOnly opens it for reading
+// alone (the dry run), and ReadOnly then tells whether it could have been
+// opened for writing.  Zones default to mainZone.
+void ReadMessageStart(const std::string& path, uint16_t mainZone, bool readOnly,
+                      MessageStart& out);
+
 // One stored message at a time.
 class StoredMessage {
  public:
   StoredMessage() : buf_(NetMsg::Size + TextBufSize) {}
 
-  // Opens the message and reads its header and first chunk, completing the
-  // addresses (zones default to mainZone).  The name is opened without
-  // following a link and checked on the open descriptor.  False when it is
-  // not to be read: gone since the folder was listed, a link, or no regular
-  // file (a device, a pipe) when opened.  A message that cannot be opened
-  // for writing (read-only file or file system) is read all the same, and
-  // ReadOnly() says so.  readOnly opens it for reading alone (the dry run),
-  // and ReadOnly() then tells whether it could have been opened for
-  // writing.  Any other failure is fatal.
+  // Opens the message and reads its header and first chunk, as
+  // ReadMessageStart does, and takes it.
   bool Open(const std::string& path, uint16_t mainZone, bool readOnly = false);
+  // Takes a message whose start was read (path is its name): false when it
+  // is not to be read (gone since the folder was listed, a link, or no
+  // regular file when opened); any failure is fatal.  `start` gets this
+  // message's former buffer in exchange, ready for the next message.
+  bool Take(const std::string& path, MessageStart& start);
   // True when the open message cannot be marked sent.
   bool ReadOnly() const { return readOnly_; }
 

@@ -10,6 +10,7 @@
 #include "netmail/disposition.h"
 #include "netmail/message.h"
 #include "netmail/pack.h"
+#include "netmail/readahead.h"
 #include "netmail/reasons.h"
 #include "netmail/routing.h"
 #include "platform/console.h"
@@ -24,6 +25,7 @@ struct Scan {
   PacketTable& Packets;
   const AttachGuard& Guard;
   const PlainRenameCheck& PlainRenameOk;  // the run's lock, for checked plain renames
+  ReadAhead& Ahead;
   StoredMessage Msg;
   MessagePacker Packer;
   ScanResult Result;
@@ -88,7 +90,9 @@ void TakeBackQuietly(TempPacket& pkt) {
 void HandleMessage(Scan& s, const MsgEntry& e) {
   const std::string msgNum = Int_to_Str(e.Number);
   StoredMessage& msg = s.Msg;
-  if (!msg.Open(s.Cfg.NetPath + "/" + e.Name(), s.Cfg.Zone)) return;
+  const bool opened = msg.Take(s.Cfg.NetPath + "/" + e.Name(), s.Ahead.Next());
+  s.Ahead.Done();
+  if (!opened) return;
   const RouteDecision route = ChooseFeed(msg.Header(), msg.K(), s.Cfg.Feeds);
   DebugLines(s.Opts, msgNum, msg, route, s.Cfg.Feeds);
   if (!route.Exported()) {
@@ -132,7 +136,8 @@ void HandleMessage(Scan& s, const MsgEntry& e) {
 ScanResult ScanNetMail(const Config& cfg, const RunOptions& opts, const FolderListing& folder,
                        PacketTable& packets, const AttachGuard& guard,
                        const PlainRenameCheck& plainRenameOk) {
-  Scan s{cfg, opts, packets, guard, plainRenameOk, StoredMessage(), MessagePacker(cfg),
+  ReadAhead ahead(cfg.NetPath, folder.Messages, cfg.Zone);
+  Scan s{cfg, opts, packets, guard, plainRenameOk, ahead, StoredMessage(), MessagePacker(cfg),
          ScanResult()};
   for (const MsgEntry& e : folder.Messages) HandleMessage(s, e);
   return s.Result;

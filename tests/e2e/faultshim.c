@@ -79,7 +79,8 @@ static const char* countFile;
 static size_t shortRead;
 static const char* reopenFrom;
 static const char* reopenTo;
-static long counter;
+static long counter;           /* shared by the program's threads */
+static _Thread_local long step; /* the number of this thread's last operation */
 static unsigned char tracked[MAX_FDS];
 static int ready;
 static int noRename2, noLink;
@@ -164,7 +165,7 @@ __attribute__((destructor)) static void Report(void) {
   int fd = realOpen(countFile, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return;
   char buf[32];
-  int n = snprintf(buf, sizeof buf, "%ld\n", counter);
+  int n = snprintf(buf, sizeof buf, "%ld\n", __atomic_load_n(&counter, __ATOMIC_SEQ_CST));
   if (realWrite(fd, buf, (size_t)n) != n) {
   }
   realClose(fd);
@@ -181,8 +182,8 @@ static int Tracked(int fd) { return fd >= 0 && fd < MAX_FDS && tracked[fd]; }
 
 /* One counted operation: 0 to go on, -1 (errno set) when it is the fault. */
 static int Step(void) {
-  ++counter;
-  if (faultAt > 0 && counter == faultAt && !faultShort) {
+  step = __atomic_add_fetch(&counter, 1, __ATOMIC_SEQ_CST);
+  if (faultAt > 0 && step == faultAt && !faultShort) {
     if (faultKill) {
       kill(getpid(), SIGKILL);
       for (;;) pause();
@@ -260,7 +261,7 @@ static int WriteStep(int fd, size_t len) {
     errno = faultErrno;
     return -1;
   }
-  if (faultShort && counter == faultAt && len > 1) {
+  if (faultShort && step == faultAt && len > 1) {
     fullFd = fd;
     return 1;
   }
