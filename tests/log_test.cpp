@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
 
 #include "console_capture.h"
+#include "pass_disk.h"
 #include "log/log.h"
 #include "platform/fault.h"
 
@@ -92,18 +94,50 @@ TEST_F(OutlogTest, AppendsEachLineWithCrLf) {
       << log;
 }
 
+// Every way a log is rotated between two lines, on the real disk (which
+// watches the log's name and looks it up only after a change) and on a disk
+// that watches nothing (the name is looked up before every line).
 TEST_F(OutlogTest, ARotatedOrRemovedLogIsWrittenAfresh) {
-  const std::string path = dir_ + "/NMGATE.LOG";
-  std::ofstream(path, std::ios::binary) << "";
-  LogFile = path;
-  Outlog('X', ' ', "one");
-  std::filesystem::rename(path, path + ".1");  // rotated away
-  OutlogLines({{'X', ' ', "two"}, {'X', ' ', "three"}});
-  std::filesystem::remove(path);  // removed
-  Outlog('X', ' ', "four");
-  EXPECT_EQ(Read(path + ".1"), "one\r\n");
-  EXPECT_EQ(Read(path), "four\r\n");
-  CloseLog();
+  const std::string path = dir_ + "/NMGATE.LOG", old = path + ".1";
+  namespace fs = std::filesystem;
+  const struct {
+    const char* What;
+    std::function<void()> Rotate;
+    std::string Named, Old;  // what the name and the rotated file end with
+  } cases[] = {
+      {"renamed away", [&] { fs::rename(path, old); }, "two\r\n", "one\r\n"},
+      {"removed", [&] { fs::remove(path); }, "two\r\n", ""},
+      {"another file put in its place",
+       [&] {
+         std::ofstream(old, std::ios::binary) << "new\r\n";
+         fs::rename(old, path);
+       },
+       "new\r\ntwo\r\n", ""},
+      {"copied and cut to nothing",
+       [&] {
+         fs::copy_file(path, old);
+         fs::resize_file(path, 0);
+       },
+       "two\r\n", "one\r\n"},
+      {"left alone", [] {}, "one\r\ntwo\r\n", ""},
+  };
+  PassDisk watchesNothing;
+  for (Disk* disk : {&TheDisk(), static_cast<Disk*>(&watchesNothing)}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (disk == &watchesNothing ? ", unwatched" : ""));
+      fs::remove(old);
+      std::ofstream(path, std::ios::binary) << "";
+      SetDisk(disk);
+      LogFile = path;
+      Outlog('X', ' ', "one");
+      c.Rotate();
+      OutlogLines({{'X', ' ', "two"}});
+      CloseLog();
+      SetDisk(nullptr);
+      EXPECT_EQ(Read(path), c.Named);
+      EXPECT_EQ(Read(old), c.Old);
+    }
+  }
 }
 
 TEST_F(OutlogTest, TheLinesOfOneEventGoTogetherInOrder) {

@@ -68,6 +68,7 @@ struct HeldLog {
   std::string Name;  // the LogFile it was opened for
   FileHandle File;
   FileKey Key;       // which file it is
+  int Watch = -1;    // the disk's watch on the name, -1 when none
 };
 
 // Never destroyed: at the process's end the disk it would close the log
@@ -77,22 +78,37 @@ HeldLog& Held() {
   return *held;
 }
 
+void Unwatch(HeldLog& h) {
+  TheDisk().EndWatch(h.Watch);
+  h.Watch = -1;
+}
+
 // The open log for LogFile: opened on first use, and again (created when
-// missing) when the name no longer leads to the file held.
+// missing) when the name no longer leads to the file held.  The name is
+// looked up only when its watch tells of a change, or when it has none.
 FileHandle& LogHandle() {
   HeldLog& h = Held();
+  Disk& disk = TheDisk();
   if (h.File.IsOpen()) {
+    if (h.Name == LogFile && h.Watch >= 0 && !disk.NameMayHaveChanged(h.Watch)) return h.File;
     FileInfo now;
-    if (h.Name == LogFile && TheDisk().PathInfo(LogFile, true, now) == 0 && now.Key == h.Key)
+    if (h.Name == LogFile && disk.PathInfo(LogFile, true, now) == 0 && now.Key == h.Key)
       return h.File;
-    TheDisk().Close(h.File.Release());
+    Unwatch(h);
+    disk.Close(h.File.Release());
   }
   const bool again = h.Name == LogFile;  // rotated: the file is made anew
   h.File = OpenOrFail(LogFile, O_WRONLY | O_APPEND | (again ? O_CREAT : 0));
   FileInfo info;
-  if (TheDisk().Info(h.File.Fd(), info) != 0) FatalErrno(errno, IoKind::Write);
+  if (disk.Info(h.File.Fd(), info) != 0) FatalErrno(errno, IoKind::Write);
   h.Key = info.Key;
   h.Name = LogFile;
+  // The watch begins after the opening: the name is looked up once more, so
+  // a change in between is not missed (then the next line looks it up).
+  h.Watch = disk.WatchName(LogFile);
+  FileInfo named;
+  if (h.Watch >= 0 && (disk.PathInfo(LogFile, true, named) != 0 || !(named.Key == h.Key)))
+    Unwatch(h);
   return h.File;
 }
 
@@ -122,6 +138,7 @@ void OutlogLines(std::initializer_list<LogEntry> lines) {
 
 void CloseLog() {
   HeldLog& h = Held();
+  Unwatch(h);
   if (h.File.IsOpen()) TheDisk().Close(h.File.Release());
   h.Name.clear();
 }

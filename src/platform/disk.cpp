@@ -10,6 +10,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/namewatch.h"
+
 bool FileInfo::Regular() const { return S_ISREG(Mode); }
 off_t Disk::Size(int fd) {
   FileInfo info;
@@ -142,6 +144,9 @@ class RealDisk : public Disk {
     while (n < 0 && errno == EINTR);
     return n;
   }
+  int WatchName(const std::string& path) override { return StartNameWatch(path); }
+  bool NameMayHaveChanged(int watch) override { return NameWatchFired(watch); }
+  void EndWatch(int watch) override { EndNameWatch(watch); }
 };
 
 // Never destroyed: files held open in other static objects (the log) are
@@ -158,6 +163,10 @@ Disk* current = nullptr;
 
 
 int Disk::Access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
+
+int Disk::WatchName(const std::string&) { return -1; }
+bool Disk::NameMayHaveChanged(int) { return true; }
+void Disk::EndWatch(int) {}
 
 Disk& TheDisk() { return current ? *current : Real(); }
 

@@ -89,6 +89,17 @@ class Disk {
   // 0 when so, -1 when not.  A disk that does not replace it asks the
   // system.
   virtual int Access(const std::string& path, int mode);
+
+  // Watches a name for coming to lead elsewhere (renamed, removed, another
+  // file put in its place), so a caller can skip looking it up while
+  // nothing happened: a watch number, or -1 when it is not watched.  A disk
+  // that does not replace these watches nothing, and its callers look the
+  // name up every time.
+  virtual int WatchName(const std::string& path);
+  // False only when surely nothing happened to the watched name since the
+  // watch began or the last call that said true.
+  virtual bool NameMayHaveChanged(int watch);
+  virtual void EndWatch(int watch);
 };
 
 // The disk in use: the real one unless a test put another in place.
