@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "packet_dir.h"
+#include "pass_disk.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -209,3 +210,41 @@ TEST_F(TempPktTest, AFilePutUnderItsNameIsNeitherWrittenNorPlaced) {
 }
 
 }  // namespace
+
+// A disk that records which stretches of a file it was asked to start
+// writing out.
+class WriteBackDisk : public PassDisk {
+ public:
+  void StartWriteBack(int, off_t from, off_t len) override { asked.emplace_back(from, len); }
+  std::vector<std::pair<off_t, off_t>> asked;
+};
+
+// A growing packet has its writing out started stretch by stretch, whole
+// pages of what is written only, so that its flush at the end waits for
+// the last stretch alone.
+TEST_F(TempPktTest, WritingOutStartsBehindTheWrittenEnd) {
+  WriteBackDisk disk;
+  SetDisk(&disk);
+  const std::string name = Path("00206Y.02R");
+  TempPacket pkt;
+  ASSERT_TRUE(pkt.Create(name, Feed("")));
+  const std::string message(3001, 'm');
+  for (int i = 0; i < 1500; ++i) {  // about 4.3 MiB
+    pkt.BeginMessage();
+    pkt.Write(message);
+    pkt.EndMessage();
+  }
+  SetDisk(nullptr);
+  ASSERT_GE(disk.asked.size(), 3u);
+  off_t next = 0;
+  for (const auto& [from, len] : disk.asked) {
+    EXPECT_EQ(from, next) << "stretches follow each other";
+    EXPECT_EQ((from + len) % 4096, 0) << "whole pages";
+    EXPECT_GT(len, 0);
+    next = from + len;
+  }
+  EXPECT_LE(next, pkt.Length());
+  EXPECT_GT(next, pkt.Length() - (1 << 20) - 4096) << "no more than a stretch is left";
+  pkt.Finish();
+  pkt.Discard();
+}

@@ -91,11 +91,21 @@ bool TempPacket::Create(const std::string& name, const PacketEnds& feed,
   len_ = static_cast<int64_t>(header.size());
   msgStart_ = len_;
   lastAt_ = -1;
+  writtenBack_ = 0;
   msgs_ = 0;
   return true;
 }
 
 void TempPacket::CutBack() { TheDisk().Truncate(file_.Fd(), len_); }
+
+namespace {
+
+// How much of a growing packet is written before its writing out to disk
+// is started: the flush when the packet is finished then waits for the
+// last stretch only, not for the whole packet.
+constexpr int64_t WriteBackStep = 1 << 20;
+
+}  // namespace
 
 void TempPacket::Append(std::string_view bytes) {
   try {
@@ -105,6 +115,13 @@ void TempPacket::Append(std::string_view bytes) {
     throw;
   }
   len_ += static_cast<int64_t>(bytes.size());
+  if (len_ - writtenBack_ >= WriteBackStep) {
+    // Whole pages only: the last one is still being filled.
+    const int64_t upTo = len_ & ~int64_t{4095};
+    TheDisk().StartWriteBack(file_.Fd(), static_cast<off_t>(writtenBack_),
+                             static_cast<off_t>(upTo - writtenBack_));
+    writtenBack_ = upTo;
+  }
 }
 
 void TempPacket::BeginMessage() { msgStart_ = len_; }

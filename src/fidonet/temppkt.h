@@ -94,5 +94,6 @@ class TempPacket {
   int64_t len_ = 0;        // bytes in the packet
   int64_t msgStart_ = 0;   // where the message begun starts
   int64_t lastAt_ = -1;    // where the last whole message starts
+  int64_t writtenBack_ = 0;  // bytes whose writing out to disk has been started
   int msgs_ = 0;           // whole messages in the packet
 };

@@ -144,6 +144,9 @@ class RealDisk : public Disk {
     while (n < 0 && errno == EINTR);
     return n;
   }
+  void StartWriteBack(int fd, off_t from, off_t len) override {
+    ::sync_file_range(fd, from, len, SYNC_FILE_RANGE_WRITE);
+  }
   int WatchName(const std::string& path) override { return StartNameWatch(path); }
   bool NameMayHaveChanged(int watch) override { return NameWatchFired(watch); }
   void EndWatch(int watch) override { EndNameWatch(watch); }
@@ -164,6 +167,7 @@ Disk* current = nullptr;
 
 int Disk::Access(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
 
+void Disk::StartWriteBack(int, off_t, off_t) {}
 int Disk::WatchName(const std::string&) { return -1; }
 bool Disk::NameMayHaveChanged(int) { return true; }
 void Disk::EndWatch(int) {}

@@ -90,6 +90,11 @@ class Disk {
   // system.
   virtual int Access(const std::string& path, int mode);
 
+  // Starts writing a range of an open file out to the disk without waiting
+  // for it, so a later Sync has less left to do; only a hint: a disk that
+  // does not replace it does nothing, and its failure shows in the Sync.
+  virtual void StartWriteBack(int fd, off_t from, off_t len);
+
   // Watches a name for coming to lead elsewhere (renamed, removed, another
   // file put in its place), so a caller can skip looking it up while
   // nothing happened: a watch number, or -1 when it is not watched.  A disk
