@@ -55,12 +55,14 @@ class ReadAheadTest : public ::testing::Test {
   std::vector<MsgEntry> entries_;
 };
 
+// In a thread of its own, and read when asked (where no thread can be had).
 TEST_F(ReadAheadTest, EveryMessageIsHandedOverInFolderOrder) {
   // More messages than the reader holds at once, with gaps and a pipe.
   Put(60, {7, 33}, 41);
   const size_t before = OpenDescriptors();
-  {
-    ReadAhead ahead(dir_, entries_, 2);
+  for (bool ownThread : {true, false}) {
+    SCOPED_TRACE(ownThread ? "own thread" : "read when asked");
+    ReadAhead ahead(dir_, entries_, 2, ownThread);
     StoredMessage msg;
     for (const MsgEntry& e : entries_) {
       SCOPED_TRACE(e.Number);

@@ -52,8 +52,8 @@ void ReadMessageStart(const std::string& path, uint16_t mainZone, bool readOnly,
     out.Result = Outcome::InfoFailed;
     return;
   }
-  if (!info.Regular()) {  // swapped for a device or pipe since the listing;
-    out.Result = Outcome::Skipped;  // closed when taken
+  if (!info.Regular()) {  // swapped for a device or pipe since the listing
+    out.Result = Outcome::Skipped;  // and closed when taken
     return;
   }
   // One read, going on until it has the header and a whole chunk or the
@@ -64,16 +64,13 @@ void ReadMessageStart(const std::string& path, uint16_t mainZone, bool readOnly,
   size_t want = out.Buf.size();
   if (info.Size >= 0 && static_cast<unsigned long long>(info.Size) < want)
     want = static_cast<size_t>(info.Size);
-  while (out.Got < want) {
-    const ssize_t n = TheDisk().Read(out.File.Fd(), buf + out.Got, want - out.Got);
-    if (n < 0) {
-      out.Err = errno;
-      out.Result = Outcome::ReadFailed;
-      return;
-    }
-    if (n == 0) break;
-    out.Got += static_cast<size_t>(n);
+  const long long got = out.File.TryRead(buf, want);
+  if (got < 0) {
+    out.Err = errno;
+    out.Result = Outcome::ReadFailed;
+    return;
   }
+  out.Got = static_cast<size_t>(got);
   if (out.Got < NetMsg::Size) std::memset(buf + out.Got, 0, NetMsg::Size - out.Got);
   out.Hdr = DecodeNetMsg(buf);
   const size_t textInBuf = out.Got > NetMsg::Size ? out.Got - NetMsg::Size : 0;
@@ -111,6 +108,8 @@ bool StoredMessage::Take(const std::string& path, MessageStart& start) {
     case Outcome::Skipped:
       if (file_.IsOpen()) file_.Close();
       return false;
+    // Each failure raised from a line of its own, so that the error report
+    // tells which call failed.
     case Outcome::OpenFailed:
       FatalErrno(start.Err, IoKind::Read);
     case Outcome::InfoFailed:

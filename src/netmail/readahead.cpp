@@ -4,11 +4,18 @@
 #include <cerrno>
 #include <new>
 #include <pthread.h>
+#include <system_error>
 
 ReadAhead::ReadAhead(const std::string& netPath, const std::vector<MsgEntry>& messages,
-                     uint16_t mainZone)
+                     uint16_t mainZone, bool ownThread)
     : netPath_(netPath), messages_(messages), mainZone_(mainZone), ring_(Slots) {
-  if (!messages_.empty()) reader_ = std::thread(&ReadAhead::Run, this);
+  if (messages_.empty() || !ownThread) return;
+  try {
+    reader_ = std::thread(&ReadAhead::Run, this);
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): the scan reads each message
+    // itself.
+  }
 }
 
 ReadAhead::~ReadAhead() {
@@ -34,19 +41,7 @@ void ReadAhead::Run() {
       if (stop_) return;
     }
     // The slot is the reader's until it is counted as filled.
-    MessageStart& slot = ring_[i % Slots];
-    try {
-      path = netPath_;
-      path += '/';
-      path += messages_[i].Name();
-      ReadMessageStart(path, mainZone_, false, slot);
-    } catch (const std::bad_alloc&) {
-      slot.File = FileHandle();
-      slot.Err = ENOMEM;
-      slot.Result = MessageStart::Outcome::OpenFailed;
-    }
-    const bool failed = slot.Result != MessageStart::Outcome::Read &&
-                        slot.Result != MessageStart::Outcome::Skipped;
+    const bool failed = ReadOne(i, path);
     bool wake;
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -59,7 +54,28 @@ void ReadAhead::Run() {
   }
 }
 
+bool ReadAhead::ReadOne(size_t i, std::string& path) {
+  MessageStart& slot = ring_[i % Slots];
+  try {
+    path = netPath_;
+    path += '/';
+    path += messages_[i].Name();
+    ReadMessageStart(path, mainZone_, false, slot);
+  } catch (const std::bad_alloc&) {
+    slot.File = FileHandle();
+    slot.Err = ENOMEM;
+    slot.Result = MessageStart::Outcome::OpenFailed;
+  }
+  return slot.Result != MessageStart::Outcome::Read &&
+         slot.Result != MessageStart::Outcome::Skipped;
+}
+
 MessageStart& ReadAhead::Next() {
+  if (!reader_.joinable()) {
+    std::string path;
+    ReadOne(taken_, path);
+    return ring_[taken_ % Slots];
+  }
   std::unique_lock<std::mutex> g(lock_);
   if (filled_ == 0) {
     scanWaits_ = true;
@@ -70,6 +86,10 @@ MessageStart& ReadAhead::Next() {
 }
 
 void ReadAhead::Done() {
+  if (!reader_.joinable()) {
+    ++taken_;
+    return;
+  }
   bool wake;
   {
     std::lock_guard<std::mutex> g(lock_);

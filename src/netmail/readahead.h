@@ -17,9 +17,10 @@
 class ReadAhead {
  public:
   // Starts reading messages (in that order) from the folder netPath; zones
-  // default to mainZone.
+  // default to mainZone.  Where no thread can be started (or ownThread is
+  // false), each message is read when the scan asks for it.
   ReadAhead(const std::string& netPath, const std::vector<MsgEntry>& messages,
-            uint16_t mainZone);
+            uint16_t mainZone, bool ownThread = true);
   // Stops the reading and closes whatever was read and not taken.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -33,6 +34,8 @@ class ReadAhead {
 
  private:
   void Run();
+  // Reads message i into its slot; true when the reading failed.
+  bool ReadOne(size_t i, std::string& path);
 
   // Messages read but not yet taken; the reader rests when they fill the
   // ring and goes on once half of it is free again.

@@ -19,16 +19,22 @@ FileHandle::~FileHandle() {
   if (fd_ >= 0) TheDisk().Close(fd_);
 }
 
-size_t FileHandle::Read(void* buf, size_t len, CallSite where) {
+long long FileHandle::TryRead(void* buf, size_t len) {
   char* p = static_cast<char*>(buf);
   size_t got = 0;
   while (got < len) {
     ssize_t n = TheDisk().Read(fd_, p + got, len - got);
-    if (n < 0) FatalErrno(errno, IoKind::Read, where);
+    if (n < 0) return -1;
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  return got;
+  return static_cast<long long>(got);
+}
+
+size_t FileHandle::Read(void* buf, size_t len, CallSite where) {
+  const long long got = TryRead(buf, len);
+  if (got < 0) FatalErrno(errno, IoKind::Read, where);
+  return static_cast<size_t>(got);
 }
 
 void FileHandle::Write(std::string_view bytes, CallSite where) { WriteAll(bytes, -1, where); }

@@ -32,6 +32,9 @@ class FileHandle {
   // Reads up to len bytes; stops early only at the end of the file.
   size_t Read(void* buf, size_t len,
               CallSite where = {});
+  // The same, raising nothing: the bytes read, or -1 (errno set) when a
+  // read failed.
+  long long TryRead(void* buf, size_t len);
   // Writes every byte or raises a fatal error.
   void Write(std::string_view bytes,
              CallSite where = {});
