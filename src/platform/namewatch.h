@@ -6,7 +6,8 @@
 #include <string>
 
 // Starts watching the name; a watch number, or -1 when it cannot be watched
-// (no notifications on this system or file system, no watch left).
+// (no notifications on this system, no watch left) or is not worth it (a
+// network file system, where other machines' changes go unnoticed).
 int StartNameWatch(const std::string& path);
 
 // True when something happened to the name or its directory since the watch
