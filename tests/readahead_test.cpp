@@ -66,11 +66,12 @@ TEST_F(ReadAheadTest, EveryMessageIsHandedOverInFolderOrder) {
     StoredMessage msg;
     for (const MsgEntry& e : entries_) {
       SCOPED_TRACE(e.Number);
-      const bool opened = msg.Take(dir_ + "/" + e.Name(), ahead.Next());
+      const bool opened = msg.Take(ahead.Next());
       ahead.Done();
       const bool expected = e.Number != 7 && e.Number != 33 && e.Number != 41;
       ASSERT_EQ(opened, expected);
       if (!opened) continue;
+      EXPECT_EQ(msg.Path(), dir_ + "/" + e.Name());  // the name a kill erases
       EXPECT_EQ(FieldText(msg.Header().WhoTo, 36), "Node " + std::to_string(e.Number));
       EXPECT_EQ(msg.FirstText(), "Text of " + std::to_string(e.Number));
       EXPECT_EQ(msg.Header().Dest_Zone, 2);
@@ -86,7 +87,7 @@ TEST_F(ReadAheadTest, AScanThatStopsEarlyLeavesNothingOpen) {
   {
     ReadAhead ahead(dir_, entries_, 2);
     StoredMessage msg;
-    ASSERT_TRUE(msg.Take(dir_ + "/1.MSG", ahead.Next()));
+    ASSERT_TRUE(msg.Take(ahead.Next()));
     ahead.Done();
     msg.Close();
   }
@@ -126,12 +127,12 @@ TEST_F(ReadAheadTest, AFailureIsHandedOverAndNothingAfterItIsRead) {
     ReadAhead ahead(dir_, entries_, 2);
     StoredMessage msg;
     for (int n = 1; n <= 4; ++n) {
-      ASSERT_TRUE(msg.Take(dir_ + "/" + std::to_string(n) + ".MSG", ahead.Next()));
+      ASSERT_TRUE(msg.Take(ahead.Next()));
       ahead.Done();
       msg.Close();
     }
     try {
-      msg.Take(dir_ + "/5.MSG", ahead.Next());
+      msg.Take(ahead.Next());
       ADD_FAILURE() << "a failed open was taken as read";
     } catch (const FatalError& e) {
       EXPECT_EQ(e.Errno, EIO);

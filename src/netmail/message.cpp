@@ -26,9 +26,9 @@ FileHandle OpenStored(const std::string& path, bool& readOnly) {
 
 }  // namespace
 
-void ReadMessageStart(const std::string& path, uint16_t mainZone, bool readOnly,
-                      MessageStart& out) {
+void ReadMessageStart(MessageStart& out, uint16_t mainZone, bool readOnly) {
   using Outcome = MessageStart::Outcome;
+  const std::string& path = out.Path;
   if (out.Buf.size() != NetMsg::Size + TextBufSize) out.Buf.assign(NetMsg::Size + TextBufSize, 0);
   out.Got = 0;
   out.Err = 0;
@@ -92,13 +92,14 @@ void ReadMessageStart(const std::string& path, uint16_t mainZone, bool readOnly,
 bool StoredMessage::Open(const std::string& path, uint16_t mainZone, bool readOnly) {
   MessageStart start;
   start.Buf.swap(buf_);
-  ReadMessageStart(path, mainZone, readOnly, start);
-  return Take(path, start);
+  start.Path = path;
+  ReadMessageStart(start, mainZone, readOnly);
+  return Take(start);
 }
 
-bool StoredMessage::Take(const std::string& path, MessageStart& start) {
+bool StoredMessage::Take(MessageStart& start) {
   using Outcome = MessageStart::Outcome;
-  path_ = path;
+  path_.swap(start.Path);
   buf_.swap(start.Buf);
   file_ = std::move(start.File);
   readOnly_ = start.ReadOnly;

@@ -28,6 +28,7 @@ struct MessageStart {
     InfoFailed,
     ReadFailed,
   };
+  std::string Path;  // the message's name, given before it is read
   Outcome Result = Outcome::Skipped;
   int Err = 0;
   FileHandle File;
@@ -40,15 +41,15 @@ struct MessageStart {
   Kludges K;
 };
 
-// Opens a stored message and reads its start into `out` (its Buf is sized
-// to NetMsg::Size + TextBufSize bytes when it is not); raises nothing.  The name is
+// Opens the stored message out.Path and reads its start into `out` (its
+// Buf is sized to NetMsg::Size + TextBufSize bytes when it is not); raises
+// nothing.  The name is
 // opened without following a link and checked on the open descriptor.  A
 // message that cannot be opened for writing (read-only file or file system)
 // is read all the same, and ReadOnly says so.  readOnly opens it for reading
 // alone (the dry run), and ReadOnly then tells whether it could have been
 // opened for writing.  Zones default to mainZone.
-void ReadMessageStart(const std::string& path, uint16_t mainZone, bool readOnly,
-                      MessageStart& out);
+void ReadMessageStart(MessageStart& out, uint16_t mainZone, bool readOnly);
 
 // One stored message at a time.
 class StoredMessage {
@@ -58,11 +59,11 @@ class StoredMessage {
   // Opens the message and reads its header and first chunk, as
   // ReadMessageStart does, and takes it.
   bool Open(const std::string& path, uint16_t mainZone, bool readOnly = false);
-  // Takes a message whose start was read (path is its name): false when it
-  // is not to be read (gone since the folder was listed, a link, or no
-  // regular file when opened); any failure is fatal.  `start` gets this
-  // message's former buffer in exchange, ready for the next message.
-  bool Take(const std::string& path, MessageStart& start);
+  // Takes a message whose start was read: false when it is not to be read
+  // (gone since the folder was listed, a link, or no regular file when
+  // opened); any failure is fatal.  `start` gets this message's former
+  // buffer and name in exchange, ready for the next message.
+  bool Take(MessageStart& start);
   // True when the open message cannot be marked sent.
   bool ReadOnly() const { return readOnly_; }
 

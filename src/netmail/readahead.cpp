@@ -29,7 +29,6 @@ ReadAhead::~ReadAhead() {
 
 void ReadAhead::Run() {
   pthread_setname_np(pthread_self(), "nmgate-read");
-  std::string path;
   for (size_t i = 0; i < messages_.size(); ++i) {
     {
       std::unique_lock<std::mutex> g(lock_);
@@ -41,7 +40,7 @@ void ReadAhead::Run() {
       if (stop_) return;
     }
     // The slot is the reader's until it is counted as filled.
-    const bool failed = ReadOne(i, path);
+    const bool failed = ReadOne(i);
     bool wake;
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -54,13 +53,14 @@ void ReadAhead::Run() {
   }
 }
 
-bool ReadAhead::ReadOne(size_t i, std::string& path) {
+bool ReadAhead::ReadOne(size_t i) {
   MessageStart& slot = ring_[i % Slots];
   try {
-    path = netPath_;
-    path += '/';
-    path += messages_[i].Name();
-    ReadMessageStart(path, mainZone_, false, slot);
+    // Built in the slot's own name, whose room serves message after message.
+    slot.Path = netPath_;
+    slot.Path += '/';
+    slot.Path += messages_[i].Name();
+    ReadMessageStart(slot, mainZone_, false);
   } catch (const std::bad_alloc&) {
     slot.File = FileHandle();
     slot.Err = ENOMEM;
@@ -72,8 +72,7 @@ bool ReadAhead::ReadOne(size_t i, std::string& path) {
 
 MessageStart& ReadAhead::Next() {
   if (!reader_.joinable()) {
-    std::string path;
-    ReadOne(taken_, path);
+    ReadOne(taken_);
     return ring_[taken_ % Slots];
   }
   std::unique_lock<std::mutex> g(lock_);

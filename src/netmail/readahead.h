@@ -35,7 +35,7 @@ class ReadAhead {
  private:
   void Run();
   // Reads message i into its slot; true when the reading failed.
-  bool ReadOne(size_t i, std::string& path);
+  bool ReadOne(size_t i);
 
   // Messages read but not yet taken; the reader rests when they fill the
   // ring and goes on once half of it is free again.

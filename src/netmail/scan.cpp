@@ -90,7 +90,7 @@ void TakeBackQuietly(TempPacket& pkt) {
 void HandleMessage(Scan& s, const MsgEntry& e) {
   const std::string msgNum = Int_to_Str(e.Number);
   StoredMessage& msg = s.Msg;
-  const bool opened = msg.Take(s.Cfg.NetPath + "/" + e.Name(), s.Ahead.Next());
+  const bool opened = msg.Take(s.Ahead.Next());
   s.Ahead.Done();
   if (!opened) return;
   const RouteDecision route = ChooseFeed(msg.Header(), msg.K(), s.Cfg.Feeds);
