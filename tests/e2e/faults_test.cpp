@@ -43,6 +43,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -563,6 +564,15 @@ class Stand {
   std::vector<std::unique_ptr<Tmpfs>> mounts_;  // unmounted before box_ goes
 };
 
+// What went wrong in a run: its messages and packets against the start,
+// and how it ended.
+std::vector<std::string> Problems(const Sandbox& box, const Outcome& r, const Inspection& after) {
+  std::vector<std::string> problems;
+  CheckRun(Initial(), after, problems, true);
+  CheckOrderlyEnd(box, r, after, problems);
+  return problems;
+}
+
 // A clean run that counts the file operations; also checks that the
 // scenario does all its work when nothing goes wrong.
 long CountOps(const Options& opt) {
@@ -572,9 +582,7 @@ long CountOps(const Options& opt) {
   Outcome r = RunGate(box, DiskEnv(opt, {"FAULT_COUNT_FILE=" + box.Path("count")}));
   EXPECT_EQ(r.Exit, 0);
   Inspection after = Inspect(box, opt, {});
-  std::vector<std::string> problems;
-  CheckRun(Initial(), after, problems, true);
-  CheckOrderlyEnd(box, r, after, problems);
+  std::vector<std::string> problems = Problems(box, r, after);
   for (const auto& [name, state] : after.State)
     if (state == Disp::Unmarked) problems.push_back(name + " not sent by a clean run");
   EXPECT_TRUE(problems.empty()) << Joined(problems);
@@ -587,6 +595,27 @@ struct ErrnoKind {
 };
 const ErrnoKind Kinds[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EACCES", EACCES}};
 
+// Runs the scenario once with a fault at each file operation k from 1 to n
+// (faultEnv(k) sets it), on fresh copies from the stand; reports each run
+// that went wrong, up to five in all, and gives the exit codes seen.
+std::set<int> FaultEveryOperation(Stand& stand, const Options& opt, long n, const std::string& what,
+                                  const std::function<std::vector<std::string>(long)>& faultEnv,
+                                  int& failures) {
+  std::set<int> exits;
+  for (long k = 1; k <= n && failures < 5; ++k) {
+    const Sandbox& box = stand.Fresh();
+    Outcome r = RunGate(box, DiskEnv(opt, faultEnv(k)));
+    exits.insert(r.Exit);
+    const std::vector<std::string> problems = Problems(box, r, Inspect(box, opt, {}));
+    if (!problems.empty()) {
+      ++failures;
+      ADD_FAILURE() << what << " at file operation " << k << " of " << n << ", exit " << r.Exit
+                    << ":" << Joined(problems);
+    }
+  }
+  return exits;
+}
+
 void ErrnoLoop(const Options& opt) {
   const long n = CountOps(opt);
   ASSERT_GT(n, 50) << "the shim counted too few operations";
@@ -595,22 +624,10 @@ void ErrnoLoop(const Options& opt) {
   ASSERT_TRUE(stand.Ready());
   int failures = 0;
   for (const ErrnoKind& kind : Kinds) {
-    std::set<int> exits;
-    for (long k = 1; k <= n && failures < 5; ++k) {
-      const Sandbox& box = stand.Fresh();
-      Outcome r = RunGate(box, DiskEnv(opt, {"FAULT_AT=" + std::to_string(k),
-                                              "FAULT_ERRNO=" + std::to_string(kind.Errno)}));
-      exits.insert(r.Exit);
-      Inspection after = Inspect(box, opt, {});
-      std::vector<std::string> problems;
-      CheckRun(Initial(), after, problems, true);
-      CheckOrderlyEnd(box, r, after, problems);
-      if (!problems.empty()) {
-        ++failures;
-        ADD_FAILURE() << kind.Name << " at file operation " << k << " of " << n << ", exit "
-                      << r.Exit << ":" << Joined(problems);
-      }
-    }
+    const std::set<int> exits =
+        FaultEveryOperation(stand, opt, n, kind.Name, [&](long k) -> std::vector<std::string> {
+          return {"FAULT_AT=" + std::to_string(k), "FAULT_ERRNO=" + std::to_string(kind.Errno)};
+        }, failures);
     // The faults reach the fatal path and the placement's failure path.
     if (failures == 0) {
       EXPECT_TRUE(exits.count(89)) << kind.Name;
@@ -677,22 +694,11 @@ void ShortWriteLoop(const Options& opt) {
   Stand stand(opt);
   ASSERT_TRUE(stand.Ready());
   int failures = 0;
-  std::set<int> exits;
-  for (long k = 1; k <= n && failures < 5; ++k) {
-    const Sandbox& box = stand.Fresh();
-    Outcome r = RunGate(box, DiskEnv(opt, {"FAULT_AT=" + std::to_string(k), "FAULT_SHORT=1",
-                                           "FAULT_ERRNO=" + std::to_string(ENOSPC)}));
-    exits.insert(r.Exit);
-    Inspection after = Inspect(box, opt, {});
-    std::vector<std::string> problems;
-    CheckRun(Initial(), after, problems, true);
-    CheckOrderlyEnd(box, r, after, problems);
-    if (!problems.empty()) {
-      ++failures;
-      ADD_FAILURE() << "half a write at file operation " << k << " of " << n << ", exit "
-                    << r.Exit << ":" << Joined(problems);
-    }
-  }
+  const std::set<int> exits = FaultEveryOperation(
+      stand, opt, n, "half a write", [](long k) -> std::vector<std::string> {
+        return {"FAULT_AT=" + std::to_string(k), "FAULT_SHORT=1",
+                "FAULT_ERRNO=" + std::to_string(ENOSPC)};
+      }, failures);
   if (failures == 0) {
     EXPECT_TRUE(exits.count(89));
   }
@@ -755,10 +761,7 @@ TEST(Faults, FullDiskLosesNoMessage) {
     Outcome r = RunGate(box, {});
     Options opt;
     opt.OtherDisk = std::string(c.Dir) == "out";
-    Inspection after = Inspect(box, opt, {});
-    std::vector<std::string> problems;
-    CheckRun(Initial(), after, problems, true);
-    CheckOrderlyEnd(box, r, after, problems);
+    const std::vector<std::string> problems = Problems(box, r, Inspect(box, opt, {}));
     EXPECT_TRUE(problems.empty()) << "exit " << r.Exit << Joined(problems);
     EXPECT_EQ(r.Exit, c.Exit);
   }
