@@ -234,25 +234,36 @@ TEST(Summary, FatalErrorWhileTheLogIsSetUpIsReportedAndNamesTheLog) {
   }
 }
 
-TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
-  Sandbox box;
-  // Two feeds: the first sends a message; the second's only message is held
-  // back (its attached file is missing), so its temporary packet is empty at
-  // the end of the run and is deleted then.  The fault library makes that
-  // deletion fail with "no such file": a fatal error after the log is set up.
+// A system whose run ends with a fatal error after the log is set up: two
+// feeds; the first sends a message, the second's only message is held back
+// (its attached file is missing), so its temporary packet is empty at the
+// end of the run and is deleted then.  The fault library makes that
+// deletion fail with "no such file".
+struct LateFatal {
+  StoredMsg HeldBack;            // the second feed's message
+  std::vector<std::string> Env;  // the environment of a failing run
+};
+
+// Writes the configuration of that system.
+LateFatal SetUpLateFatal(Sandbox& box) {
   ConfigParts c = DefaultConfig(box);
   FeedCfg second;
   second.FtpFeed = "2:250/77.0";
   second.FtpOut = box.Path("out");
   c.Feeds.push_back(second);
   box.Write("cfg/NMGATE.CFG", ConfigText(c));
-  StoredMsg attach;
-  attach.Dest_Node = 77;
-  attach.Attrib = 0x0110;  // local, file attach
-  attach.Subj = box.Path("missing.zip");
-  const std::vector<std::string> env = {
-      std::string("LD_PRELOAD=") + FAULTSHIM_PATH, "FAULT_ROOT=" + box.Path(),
-      "FAULT_UNLINK_FAIL=\?\?\?\?\?\?.\?\?\?", "FAULT_UNLINK_ERRNO=2"};
+  LateFatal f;
+  f.HeldBack.Dest_Node = 77;
+  f.HeldBack.Attrib = 0x0110;  // local, file attach
+  f.HeldBack.Subj = box.Path("missing.zip");
+  f.Env = {std::string("LD_PRELOAD=") + FAULTSHIM_PATH, "FAULT_ROOT=" + box.Path(),
+           "FAULT_UNLINK_FAIL=\?\?\?\?\?\?.\?\?\?", "FAULT_UNLINK_ERRNO=2"};
+  return f;
+}
+
+TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
+  Sandbox box;
+  const LateFatal late = SetUpLateFatal(box);
 
   const std::regex report(
       "-{52}\r\n"
@@ -276,9 +287,9 @@ TEST(Summary, FatalErrorAfterSetUpIsLoggedAndReported) {
     SCOPED_TRACE(run.cwd);
     box.MakeDir(run.cwd);
     box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
-    box.Write("net/2.MSG", MsgBytes(attach));
+    box.Write("net/2.MSG", MsgBytes(late.HeldBack));
     for (const std::string& name : box.List("out")) ::unlink(box.Path("out/" + name).c_str());
-    RunResult r = box.Run(run.args, run.cwd, "2026-12-22 14:03:27", env);
+    RunResult r = box.Run(run.args, run.cwd, "2026-12-22 14:03:27", late.Env);
     EXPECT_EQ(r.ExitCode, 89);
     std::vector<std::string> console = ConsoleLines(r.Console);
     ASSERT_GE(console.size(), 2u);
@@ -314,23 +325,11 @@ namespace {
 // with 2, which callers read as "nothing to do".
 TEST(Summary, AFatalStopNeverEndsWithTheNothingToDoCode) {
   Sandbox box;
-  ConfigParts c = DefaultConfig(box);
-  FeedCfg second;
-  second.FtpFeed = "2:250/77.0";
-  second.FtpOut = box.Path("out");
-  c.Feeds.push_back(second);
-  box.Write("cfg/NMGATE.CFG", ConfigText(c));
-  StoredMsg attach;  // held back: its file is missing, so its packet is deleted
-  attach.Dest_Node = 77;
-  attach.Attrib = 0x0110;
-  attach.Subj = box.Path("missing.zip");
+  const LateFatal late = SetUpLateFatal(box);
   box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
-  box.Write("net/2.MSG", MsgBytes(attach));
-  const std::vector<std::string> env = {
-      std::string("LD_PRELOAD=") + FAULTSHIM_PATH, "FAULT_ROOT=" + box.Path(),
-      "FAULT_UNLINK_FAIL=\?\?\?\?\?\?.\?\?\?", "FAULT_UNLINK_ERRNO=2"};
+  box.Write("net/2.MSG", MsgBytes(late.HeldBack));
   RunResult r = box.Run({"-P" + box.Path("noreport"), "-C" + box.Path("cfg/NMGATE.CFG")}, "cwd",
-                        "2026-12-22 14:03:27", env);
+                        "2026-12-22 14:03:27", late.Env);
   EXPECT_EQ(r.ExitCode, 102) << r.Console;
   EXPECT_EQ(ConsoleLines(r.Console).back(), kFatal);
   EXPECT_EQ(LogTexts(box.Read("cfg/gate.log")).back(),
