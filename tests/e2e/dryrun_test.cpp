@@ -24,6 +24,15 @@ struct Prediction {
   std::vector<std::string> Targets;  // where its files would be placed
 };
 
+// The default system with an FTP inbound directory "in" of its own.
+ConfigParts WithInbound(Sandbox& box) {
+  box.MakeDir("in");
+  ConfigParts cfg = DefaultConfig(box);
+  cfg.FtpIn = box.Path("in");
+  return cfg;
+}
+
+// What the dry run said of each message, by message number.
 std::map<int, Prediction> ParseDryRun(const std::string& console) {
   std::map<int, Prediction> out;
   static const std::regex line(R"(^Msg# *(\d+) from .* @ \S+ to .* @ \S+: (.*)$)");
@@ -220,9 +229,7 @@ TEST(DryRun, EveryReasonAMessageStaysOrGoes) {
 
 TEST(DryRun, SaysWhyEachMessageStays) {
   Sandbox box;
-  box.MakeDir("in");
-  ConfigParts cfg = DefaultConfig(box);
-  cfg.FtpIn = box.Path("in");
+  ConfigParts cfg = WithInbound(box);
   cfg.Feeds[0].Extra = {"ROUTE-FOR 2:251/ALL EXCEPT 2:251/5", "IGNORE_DIR"};
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
   struct M {
@@ -266,9 +273,7 @@ TEST(DryRun, SaysWhyEachMessageStays) {
 
 TEST(DryRun, AnOutboundThatCannotTakeThePacketIsNamed) {
   Sandbox box;
-  box.MakeDir("in");
-  ConfigParts cfg = DefaultConfig(box);
-  cfg.FtpIn = box.Path("in");
+  ConfigParts cfg = WithInbound(box);
   cfg.Feeds[0].FtpOut = box.Path("gone");
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
   box.Write("net/1.MSG", MsgBytes(StoredMsg{}));
@@ -285,9 +290,7 @@ TEST(DryRun, AnOutboundThatCannotTakeThePacketIsNamed) {
 
 TEST(DryRun, ALeftoverTemporaryPacketStopsItWhereItStopsTheRun) {
   Sandbox box;
-  box.MakeDir("in");
-  ConfigParts cfg = DefaultConfig(box);
-  cfg.FtpIn = box.Path("in");
+  ConfigParts cfg = WithInbound(box);
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
   StoredMsg elsewhere;  // no feed takes it: read before the stop
   elsewhere.Dest_Net = 1;
@@ -310,9 +313,7 @@ TEST(DryRun, ALeftoverTemporaryPacketStopsItWhereItStopsTheRun) {
 
 TEST(DryRun, AFolderThatCannotBeReadIsNamed) {
   Sandbox box;
-  box.MakeDir("in");
-  ConfigParts cfg = DefaultConfig(box);
-  cfg.FtpIn = box.Path("in");
+  ConfigParts cfg = WithInbound(box);
   cfg.NetDir = box.Path("nowhere");
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
   RunResult dry = box.Run({"-P" + box.Path("cfg"), "--dry-run"});
