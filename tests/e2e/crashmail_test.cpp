@@ -52,13 +52,7 @@ std::string LongText() {
 TEST(CrashmailToss, EveryExportedMessageArrivesIntact) {
   REQUIRE_CRASHMAIL();
   Sandbox box;
-  for (const char* d : {"out2", "out3", "files"}) box.MakeDir(d);
-  box.Write("files/NOTES.TXT", "notes for the point\n");
-
-  ConfigParts cfg = DefaultConfig(box);
-  cfg.Feeds[0].Extra = {"PASSWORD Secret12", "SEND_CRASH"};
-  cfg.Feeds.push_back(FeedCfg{"1:100/5.0", "", box.Path("out2"), {"ROUTE-FOR 1:ALL"}});
-  cfg.Feeds.push_back(FeedCfg{"2:250/123.7", "2:250/123.0", box.Path("out3"), {}});
+  const ConfigParts cfg = ThreeSystems(box, {"PASSWORD Secret12", "SEND_CRASH"}, {});
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
 
   const std::string attach = box.Path("files/NOTES.TXT");
@@ -102,16 +96,14 @@ TEST(CrashmailToss, EveryExportedMessageArrivesIntact) {
   EXPECT_FALSE(box.Exists("net/6.MSG")) << "kill-sent message kept";
   EXPECT_EQ(box.Read("out3/NOTES.TXT"), "notes for the point\n");
 
-  const std::vector<std::string> outs = {"out", "out2", "out3"};
-  const std::vector<std::string> akas = {"2:250/99.0", "1:100/5.0", "2:250/123.7"};
   for (int feed = 0; feed < 3; ++feed) {
-    SCOPED_TRACE("feed " + akas[feed]);
+    SCOPED_TRACE("feed " + ThreeAkas[feed]);
     std::string pktName;
-    const std::string pkt = PacketIn(box, outs[feed], &pktName);
+    const std::string pkt = PacketIn(box, ThreeOuts[feed], &pktName);
     std::vector<std::string> extra = {"CHECKPKTDEST"};
     // The uplink knows this system with the packet password, so it checks it.
     if (feed == 0) extra.push_back("NODE 2:250/123.0 \"\" \"Secret12\"");
-    Tosser cm(box, "cm" + std::to_string(feed), akas[feed], extra);
+    Tosser cm(box, "cm" + std::to_string(feed), ThreeAkas[feed], extra);
     if (feed == 0) {
       // The same packet with another password is refused: the check is live.
       std::string wrong = pkt;

@@ -51,12 +51,7 @@ std::map<std::string, Stored> Folder(const Sandbox& box) {
 TEST(Nmpost, WrittenMessageIsExportedAndTossedIntact) {
   REQUIRE_CRASHMAIL();
   Sandbox box;
-  for (const char* d : {"out2", "out3", "files"}) box.MakeDir(d);
-  box.Write("files/NOTES.TXT", "notes for the point\n");
-  ConfigParts cfg = DefaultConfig(box);
-  cfg.Feeds[0].Extra = {"SEND_CRASH"};
-  cfg.Feeds.push_back(FeedCfg{"1:100/5.0", "", box.Path("out2"), {"ROUTE-FOR 1:ALL", "SEND_IMM"}});
-  cfg.Feeds.push_back(FeedCfg{"2:250/123.7", "2:250/123.0", box.Path("out3"), {}});
+  const ConfigParts cfg = ThreeSystems(box, {"SEND_CRASH"}, {"SEND_IMM"});
   box.Write("cfg/NMGATE.CFG", ConfigText(cfg));
   const std::string attach = box.Path("files/NOTES.TXT");
   ASSERT_LE(attach.size(), 71u) << "TMPDIR too long for a subject";
@@ -112,13 +107,11 @@ TEST(Nmpost, WrittenMessageIsExportedAndTossedIntact) {
   EXPECT_FALSE(box.Exists("files/NOTES.TXT")) << "KFS: the sent file is deleted";
   EXPECT_FALSE(box.Exists("net/3.MSG")) << "kill-sent message kept";
 
-  const std::vector<std::string> outs = {"out", "out2", "out3"};
-  const std::vector<std::string> akas = {"2:250/99.0", "1:100/5.0", "2:250/123.7"};
   for (int feed = 0; feed < 3; ++feed) {
-    SCOPED_TRACE("feed " + akas[feed]);
+    SCOPED_TRACE("feed " + ThreeAkas[feed]);
     std::string pktName;
-    const std::string pkt = PacketIn(box, outs[feed], &pktName);
-    Tosser cm(box, "cm" + std::to_string(feed), akas[feed], {"CHECKPKTDEST"});
+    const std::string pkt = PacketIn(box, ThreeOuts[feed], &pktName);
+    Tosser cm(box, "cm" + std::to_string(feed), ThreeAkas[feed], {"CHECKPKTDEST"});
     ExpectCleanToss(cm.Toss({{pktName, pkt}}));
     std::map<int, Stored> got = cm.Netmail();
     ASSERT_EQ(got.size(), 1u);
