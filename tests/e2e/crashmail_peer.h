@@ -31,28 +31,6 @@ inline bool OnPath(const std::string& prog) {
   return false;
 }
 
-// The three systems that the tossing tests feed, each through an outbound
-// directory of its own: an uplink, a feed in zone 1 that takes its zone by
-// a rule, and a point of this system.
-const std::vector<std::string> ThreeOuts = {"out", "out2", "out3"};
-const std::vector<std::string> ThreeAkas = {"2:250/99.0", "1:100/5.0", "2:250/123.7"};
-
-// The configuration for those three systems, with keywords added to the
-// uplink's and the zone feed's blocks; makes the outbound directories and
-// files/NOTES.TXT, a file to attach.
-inline ConfigParts ThreeSystems(Sandbox& box, std::vector<std::string> uplinkExtra,
-                                const std::vector<std::string>& zoneExtra) {
-  for (const char* d : {"out2", "out3", "files"}) box.MakeDir(d);
-  box.Write("files/NOTES.TXT", "notes for the point\n");
-  ConfigParts cfg = DefaultConfig(box);
-  cfg.Feeds[0].Extra = std::move(uplinkExtra);
-  std::vector<std::string> zone = {"ROUTE-FOR 1:ALL"};
-  zone.insert(zone.end(), zoneExtra.begin(), zoneExtra.end());
-  cfg.Feeds.push_back(FeedCfg{ThreeAkas[1], "", box.Path(ThreeOuts[1]), zone});
-  cfg.Feeds.push_back(FeedCfg{ThreeAkas[2], "2:250/123.0", box.Path(ThreeOuts[2]), {}});
-  return cfg;
-}
-
 }  // namespace crashpeer
 
 // Skips the test where crashmail is not installed (fails under CI).
